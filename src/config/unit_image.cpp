@@ -1,0 +1,146 @@
+#include "config/unit_image.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace nv {
+
+namespace {
+
+// Start-up values of workingConfig; pllWords and the capcodes are set by the
+// first showing of the window, the rest are the unit's factory defaults.
+std::array<Byte, kConfigSettingsSize> startupConfig() {
+    std::array<Byte, kConfigSettingsSize> c{};
+    const Byte delays[] = {10, 16, 10, 20};
+    std::copy(std::begin(delays), std::end(delays), c.begin() + cfg::kDelays);
+    const Byte reserved4[] = {0x01, 0x08, 0x05, 0x00, 0x10, 0x38, 0x02, 0x00};
+    std::copy(std::begin(reserved4), std::end(reserved4), c.begin() + 4);
+    c[cfg::kKeyTimeout] = 5;
+    c[13] = 3;
+    c[cfg::kKeyRepeatSeconds] = 30;
+    c[cfg::kKeyRepeatSeconds + 1] = 0;
+    std::memcpy(c.data() + cfg::kTimeoutHeader, "Timeout Guest:", 14);
+    std::memcpy(c.data() + cfg::kLedHeader, "Paging Guest:", 13);
+    c[56] = 200;
+    c[cfg::kInvertPolarity] = 1;
+    c[81] = 4;
+    c[cfg::kLedMode] = 2;
+    c[cfg::kSendTwice] = 1;
+    c[cfg::kDiziModel] = 1;
+    c[cfg::kFirmwareMajor] = 0xFF;
+    c[cfg::kFirmwareMinor] = 0xFF;
+    c[136] = 0xFF;
+    for (std::size_t i = 0; i < cfg::kPllWordCount; ++i) {
+        const std::uint32_t w = UnitImage::defaultPllWords[i];
+        for (std::size_t b = 0; b < 4; ++b)
+            c[cfg::kPllWords + 4 * i + b] = static_cast<Byte>(w >> (8 * b));
+    }
+    const std::string led = formatCapcode(kDefaultCapcodeBase + kLedCapcodeIndex);
+    const std::string timeout = formatCapcode(kDefaultCapcodeBase + kTimeoutCapcodeIndex);
+    std::memcpy(c.data() + cfg::kLedCapcode, led.data(), kCapcodeDigits);
+    std::memcpy(c.data() + cfg::kTimeoutCapcode, timeout.data(), kCapcodeDigits);
+    return c;
+}
+
+} // namespace
+
+std::string formatCapcode(int capcode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%07d", capcode);
+    return text;
+}
+
+std::uint16_t byteSum(std::span<const Byte> bytes) {
+    std::uint16_t sum = 0;
+    for (Byte b : bytes) sum = static_cast<std::uint16_t>(sum + b);
+    return sum;
+}
+
+bool isBlank(std::span<const Byte> bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](Byte b) { return b == 0xFF; });
+}
+
+UnitImage::UnitImage() : workingConfig(startupConfig()) {
+    databaseImage.fill(0xFF);
+    modelImage.fill(0xFF);
+    blankBlock.fill(0xFF);
+    factorySnapshot.fill(0xFF);
+}
+
+void UnitImage::buildStartupImage() {
+    for (int i = 0; i < kKeyCount; ++i) {
+        KeyEntry& e = keyTable[static_cast<std::size_t>(i)];
+        const std::string digits = formatCapcode(kDefaultCapcodeBase + i);
+        std::memcpy(e.capcode, digits.data(), kCapcodeDigits);
+        e.messageType = 1;
+        e.baudCode = 2;
+        e.functionBits = 0;
+        e.canned = 0;
+    }
+    const std::string led = formatCapcode(kDefaultCapcodeBase + kLedCapcodeIndex);
+    const std::string timeout = formatCapcode(kDefaultCapcodeBase + kTimeoutCapcodeIndex);
+    std::memcpy(workingConfig.data() + cfg::kLedCapcode, led.data(), kCapcodeDigits);
+    std::memcpy(workingConfig.data() + cfg::kTimeoutCapcode, timeout.data(), kCapcodeDigits);
+    storeKeysInDatabase();
+    // All lengths and messages empty; the bytes behind the last slot keep
+    // the 0xFF they were created with.
+    std::fill(databaseImage.begin() + db::kLengths, databaseImage.begin() + 1819, Byte{0});
+}
+
+void UnitImage::takeFactorySnapshot() { factorySnapshot = databaseImage; }
+
+void UnitImage::storeKeysInDatabase() {
+    std::memcpy(databaseImage.data() + db::kKeyTable, keyTable.data(), db::kKeyTableSize);
+}
+
+void UnitImage::loadKeysFromDatabase() {
+    std::memcpy(keyTable.data(), databaseImage.data() + db::kKeyTable, db::kKeyTableSize);
+}
+
+void UnitImage::prepareConfigForSave() {
+    std::copy(workingConfig.begin(), workingConfig.end(), configImage.begin());
+}
+
+void UnitImage::prepareConfigForWrite() {
+    configImage.fill(0xFF);
+    std::copy(workingConfig.begin(), workingConfig.end(), configImage.begin());
+}
+
+void UnitImage::loadConfigFromImage() {
+    std::copy(configImage.begin(), configImage.begin() + kConfigSettingsSize, workingConfig.begin());
+}
+
+std::uint16_t UnitImage::configSum() const { return byteSum(configImage); }
+
+void UnitImage::buildModelRecord(bool fillFirst) {
+    if (fillFirst) modelImage.fill(0xFF);
+    std::fill(modelImage.begin(), modelImage.begin() + model::kNameSize, Byte{0});
+    std::memcpy(modelImage.data() + model::kName, model::kModelName, std::strlen(model::kModelName));
+    const std::uint16_t sum = configSum();
+    modelImage[model::kSumLow] = static_cast<Byte>(sum & 0xFF);
+    modelImage[model::kSumHigh] = static_cast<Byte>(sum >> 8);
+}
+
+std::uint16_t UnitImage::configWord16(std::size_t offset) const {
+    return static_cast<std::uint16_t>(workingConfig.at(offset) | (workingConfig.at(offset + 1) << 8));
+}
+
+void UnitImage::setConfigWord16(std::size_t offset, std::uint16_t value) {
+    workingConfig.at(offset) = static_cast<Byte>(value & 0xFF);
+    workingConfig.at(offset + 1) = static_cast<Byte>(value >> 8);
+}
+
+std::uint32_t UnitImage::pllWord(std::size_t index) const {
+    const std::size_t at = cfg::kPllWords + 4 * index;
+    std::uint32_t w = 0;
+    for (std::size_t b = 0; b < 4; ++b) w |= static_cast<std::uint32_t>(workingConfig.at(at + b)) << (8 * b);
+    return w;
+}
+
+void UnitImage::setPllWord(std::size_t index, std::uint32_t value) {
+    const std::size_t at = cfg::kPllWords + 4 * index;
+    for (std::size_t b = 0; b < 4; ++b) workingConfig.at(at + b) = static_cast<Byte>(value >> (8 * b));
+}
+
+} // namespace nv

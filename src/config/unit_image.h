@@ -1,0 +1,149 @@
+#pragma once
+// The in-memory image of the unit's memory: the pager database, the
+// configuration and the model record, moved to and from the unit and table
+// files as whole blocks. Every offset of the blocks is named here once.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace nv {
+
+using Byte = std::uint8_t;
+
+inline constexpr std::size_t kBlockSize = 2048;
+inline constexpr std::size_t kConfigSettingsSize = 204;
+inline constexpr std::size_t kModelRecordSize = 20;
+inline constexpr int kKeyCount = 19;
+inline constexpr std::size_t kKeyEntrySize = 11;
+inline constexpr std::size_t kCapcodeDigits = 7;
+
+// Device addresses of the blocks.
+inline constexpr std::uint32_t kDatabaseAddress = 0x90000;
+inline constexpr std::uint32_t kConfigAddress = 0x98000;
+inline constexpr std::uint32_t kModelRecordAddress = 0x99000;
+inline constexpr std::uint32_t kFirmwareVersionAddress = 0xEFE00;
+
+// Capcodes the unit accepts.
+inline constexpr int kMinCapcode = 8;
+inline constexpr int kMaxCapcode = 2097151;
+
+// Field indexes of the two configuration capcodes; the key capcodes use the
+// key index 0..18. The default capcode of a field is 1234560 + its index.
+inline constexpr int kLedCapcodeIndex = 50;
+inline constexpr int kTimeoutCapcodeIndex = 51;
+inline constexpr int kDefaultCapcodeBase = 1234560;
+
+// Layout of the DatabaseBlock.
+namespace db {
+inline constexpr std::size_t kKeyTable = 0;          // 19 KeyEntry records
+inline constexpr std::size_t kKeyTableSize = kKeyCount * kKeyEntrySize;  // 209
+inline constexpr std::size_t kLengths = 209;         // one length byte per key
+inline constexpr std::size_t kSlots = 228;           // 19 message slots
+inline constexpr std::size_t kSlotSize = 80;
+inline constexpr std::size_t kSettingsEnd = 1748;    // bytes from here on are carried
+inline constexpr std::size_t lengthOffset(int key) { return kLengths + static_cast<std::size_t>(key); }
+inline constexpr std::size_t slotOffset(int key) { return kSlots + kSlotSize * static_cast<std::size_t>(key); }
+} // namespace db
+
+// Layout of bytes 0..203 of the ConfigBlock (workingConfig).
+namespace cfg {
+inline constexpr std::size_t kDelays = 0;                 // 4 bytes
+inline constexpr std::size_t kKeyTimeout = 12;            // TimeoutCode
+inline constexpr std::size_t kKeyRepeatSeconds = 14;      // 16-bit
+inline constexpr std::size_t kTimeoutHeader = 16;         // 20 bytes
+inline constexpr std::size_t kLedHeader = 36;             // 20 bytes
+inline constexpr std::size_t kHeaderSize = 20;
+inline constexpr std::size_t kInvertPolarity = 57;
+inline constexpr std::size_t kBeepOff = 58;
+inline constexpr std::size_t kLedMessageEnable = 59;
+inline constexpr std::size_t kExpansionNo = 60;
+inline constexpr std::size_t kLedCapcode = 61;            // 7 digits
+inline constexpr std::size_t kTimeoutCapcode = 68;        // 7 digits
+inline constexpr std::size_t kTimeoutMessageEnable = 75;
+inline constexpr std::size_t kTimeoutLedOff = 76;
+inline constexpr std::size_t kHeartbeat = 77;             // HeartbeatCode
+inline constexpr std::size_t kWaveOut128Hz = 78;          // 0xAA on, 0x00 off
+inline constexpr std::size_t kFirmwareMajor = 79;
+inline constexpr std::size_t kFirmwareMinor = 80;
+inline constexpr std::size_t kFKeyRepeatSeconds = 82;     // 16-bit
+inline constexpr std::size_t kFKeyTimeout = 84;           // TimeoutCode
+inline constexpr std::size_t kLedMode = 85;
+inline constexpr std::size_t kCancelPanel = 86;
+inline constexpr std::size_t kSendTwice = 88;
+inline constexpr std::size_t kDiziModel = 100;
+inline constexpr std::size_t kPllWords = 104;             // 8 x 32-bit words
+inline constexpr std::size_t kPllWordCount = 8;
+inline constexpr Byte kWaveOutOn = 0xAA;
+} // namespace cfg
+
+// Layout of the ModelRecord.
+namespace model {
+inline constexpr std::size_t kName = 0;
+inline constexpr std::size_t kNameSize = 15;
+inline constexpr std::size_t kSumLow = 15;
+inline constexpr std::size_t kSumHigh = 16;
+inline constexpr const char* kModelName = "NV820Dizi";
+} // namespace model
+
+// One key's record, 11 bytes, exactly as stored in the DatabaseBlock.
+struct KeyEntry {
+    char capcode[kCapcodeDigits];  // "%07d", no terminator
+    Byte messageType;              // MessageType: 1 Alpha, 2 Numeric
+    Byte baudCode;                 // BaudCode: 1 512, 2 1200, 3 2400 bps
+    Byte functionBits;             // 0..3
+    Byte canned;                   // 1: the key has a canned message
+};
+static_assert(sizeof(KeyEntry) == kKeyEntrySize);
+
+using Block = std::array<Byte, kBlockSize>;
+
+class UnitImage {
+public:
+    std::array<KeyEntry, kKeyCount> keyTable{};
+    Block databaseImage{};
+    Block factorySnapshot{};
+    std::array<Byte, kConfigSettingsSize> workingConfig{};
+    Block configImage{};
+    std::array<Byte, kModelRecordSize> modelImage{};
+    Block blankBlock{};
+
+    static constexpr std::array<std::uint32_t, cfg::kPllWordCount> defaultPllWords{
+        0x06D220, 0x019483, 0x83C285, 0x190C87, 0x21C719, 0x00000B, 0x6C004D, 0x00098F};
+
+    // The state at the window's creation: database, model record and blank
+    // block all 0xFF, configImage and keyTable zero, workingConfig at its
+    // start-up values (pllWords hold defaultPllWords until the first pack).
+    UnitImage();
+
+    void buildStartupImage();
+    void takeFactorySnapshot();
+    void storeKeysInDatabase();
+    void loadKeysFromDatabase();
+    void prepareConfigForSave();
+    void prepareConfigForWrite();
+    void loadConfigFromImage();
+    std::uint16_t configSum() const;
+    void buildModelRecord(bool fillFirst);
+
+    // Little-endian access to workingConfig.
+    Byte configByte(std::size_t offset) const { return workingConfig.at(offset); }
+    void setConfigByte(std::size_t offset, Byte value) { workingConfig.at(offset) = value; }
+    std::uint16_t configWord16(std::size_t offset) const;
+    void setConfigWord16(std::size_t offset, std::uint16_t value);
+    std::uint32_t pllWord(std::size_t index) const;
+    void setPllWord(std::size_t index, std::uint32_t value);
+};
+
+// The seven characters "%07d" of a capcode number.
+std::string formatCapcode(int capcode);
+
+// Sum of bytes modulo 65536.
+std::uint16_t byteSum(std::span<const Byte> bytes);
+
+// Whether every byte of a block is 0xFF.
+bool isBlank(std::span<const Byte> bytes);
+
+} // namespace nv
