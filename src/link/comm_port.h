@@ -1,0 +1,73 @@
+#pragma once
+// One serial port for synchronous, polled byte input and output. The public
+// contract is the same on every platform; comm_port_posix.cpp and
+// comm_port_win32.cpp each implement it, and the build picks one.
+//
+// Every failure raises ECommError with a code saying what failed and the
+// system's error value (errno or GetLastError) taken at that moment.
+
+#include <cstdint>
+#include <string>
+
+namespace nv {
+
+class ECommError {
+public:
+    ECommError(std::uint8_t code, std::uint32_t systemError) : Code(code), SystemError(systemError) {}
+    std::uint8_t Code;           // what failed, see the table in comm_port_*.cpp
+    std::uint32_t SystemError;   // errno / GetLastError when it failed
+};
+
+class TCommPort {
+public:
+    // portsFolder: where "COMn" names resolve on POSIX (see port_names.h);
+    // ignored on Windows.
+    TCommPort();
+    explicit TCommPort(std::string portsFolder);
+    ~TCommPort();
+    TCommPort(const TCommPort&) = delete;
+    TCommPort& operator=(const TCommPort&) = delete;
+
+    void Open();
+    void Close();
+    bool IsOpen() const { return m_open; }
+    std::intptr_t Handle() const { return m_handle; }
+
+    void SetBaudRate(std::uint32_t rate);
+    void SetPortName(const std::string& name);
+    // framing 0: 7E2, 1: 8N1, anything else: 8N2.
+    void OpenWith(std::uint32_t rate, const std::string& name, int framing);
+
+    void Write(const std::uint8_t* buffer, std::uint32_t count);
+    std::uint8_t ReadByte();
+    std::uint32_t BytesWaiting();
+    void Purge();
+
+    const std::string& PortName() const { return m_portName; }
+    std::uint32_t BaudRate() const { return m_baudRate; }
+    std::uint8_t ByteSize() const { return m_byteSize; }
+    std::uint8_t Parity() const { return m_parity; }      // 0 none, 2 even
+    std::uint8_t StopBits() const { return m_stopBits; }  // 0 one, 2 two
+
+private:
+    // Implemented once per backend.
+    void sysOpen();                          // raises 8, 14, 15, 16
+    void sysClose();                         // raises 11
+    bool sysApplyBaudRate();                 // false when the driver refuses
+    void sysWrite(const std::uint8_t* buffer, std::uint32_t count);  // raises 9
+    std::uint8_t sysReadByte();              // raises 10
+    std::uint32_t sysBytesWaiting();         // raises 18
+    void sysPurge();                         // raises 12
+
+    bool m_open = false;
+    std::string m_portName = "COM1";
+    std::string m_portsFolder;
+    std::uint32_t m_baudRate = 9600;
+    std::uint8_t m_byteSize = 8;
+    std::uint8_t m_parity = 0;
+    std::uint8_t m_stopBits = 0;
+    std::intptr_t m_handle = 0;   // fd on POSIX, HANDLE on Windows; 0 before the first Open
+    int m_lockFd = -1;            // POSIX: the descriptor holding the exclusive lock
+};
+
+} // namespace nv

@@ -1,0 +1,26 @@
+#pragma once
+// Where a port name of the tool ("COM1" .. "COM16") leads on a POSIX system.
+//
+// The tool keeps the Windows names so that table of ports, manuals and habits
+// stay the same on every platform. On Linux a name resolves through a ports
+// folder the user owns, so no root is needed to point "COM 3" at a USB
+// adapter (ln -s /dev/ttyUSB0 ~/.config/nv820-zeda/ports/COM3) and the
+// simulated unit can attach itself to a COM entry the same way. Without such a
+// link, COMn is the PC's own serial port /dev/ttyS<n-1>.
+
+#include <string>
+
+namespace nv {
+
+// "COM" followed by index + 1: index 0 is "COM1", 11 is "COM12".
+std::string portNameForIndex(int comPortIndex);
+
+// ${XDG_CONFIG_HOME:-$HOME/.config}/nv820-zeda/ports
+std::string defaultPortsFolder();
+
+// The device file for a port name: <folder>/<name> when that entry exists
+// (a link or a device), otherwise /dev/ttyS<n-1> for "COMn"; any other name is
+// taken as a path as it stands.
+std::string resolvePortDevice(const std::string& portName, const std::string& portsFolder);
+
+} // namespace nv
