@@ -1,0 +1,33 @@
+#pragma once
+// The register settings file keeps the synthesizer's fields from one run to
+// the next: read once when the window first shows, written at every close.
+// Each read value is checked against its range; the first empty, unreadable
+// or out-of-range value is reported and ends the reading, the fields not yet
+// read keep what they hold, and start-up carries on.
+
+#include "common/ui_hooks.h"
+#include "synth/pll_register_set.h"
+
+#include <string>
+#include <string_view>
+
+namespace nv {
+
+inline constexpr const char* kRegisterSettingsFileName = "NV8202485E.ini";
+
+// The file in the folder the program started in.
+std::string registerSettingsPath(const std::string& startFolder);
+
+// "Reg 0" .. "Reg 7".
+std::string registerSection(int word);
+
+// Reads the 30 user-settable fields in their fixed order; messages go through
+// hooks.showMessage. True when every key was read.
+bool loadRegisterSettings(PllRegisterSet& registers, const std::string& path, UiHooks& hooks);
+
+// Writes all 42 fields, section by section; keys and lines the file holds
+// besides them are left alone. A file that cannot be written is passed over
+// without a word: closing the window must not be held up by it.
+void saveRegisterSettings(const PllRegisterSet& registers, const std::string& path);
+
+} // namespace nv
