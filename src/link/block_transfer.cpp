@@ -1,0 +1,241 @@
+#include "link/block_transfer.h"
+
+#include <algorithm>
+#include <array>
+
+namespace nv {
+
+namespace {
+constexpr std::uint8_t kEraseComplement = static_cast<std::uint8_t>(~cmd::kErase);
+constexpr std::uint8_t kWriteComplement = static_cast<std::uint8_t>(~cmd::kWrite);
+constexpr int kBlockProgress = static_cast<int>(kBlockSize);
+} // namespace
+
+BlockTransfer::BlockTransfer(Connection& connection)
+    : m_connection(connection),
+      m_frames(connection.frames()),
+      m_image(connection.image()),
+      m_window(connection.window()),
+      m_ui(connection.hooks()) {}
+
+// ---- Write -----------------------------------------------------------------
+
+void BlockTransfer::WriteDevice() {
+    if (m_connection.busy()) return;
+    Connection::BusyScope running(m_connection);
+    try {
+        writeSteps();
+    } catch (const ECommError& e) {
+        m_connection.abandonAfterPortError(e);
+        m_window.setWriteEnabled(true);
+    }
+}
+
+BlockTransfer::Step BlockTransfer::writeFailed() {
+    m_window.setWriteEnabled(true);
+    m_connection.closePort();
+    return Step::Failed;
+}
+
+BlockTransfer::Step BlockTransfer::writeChunk(std::uint32_t address, const Block& chunk, Region region) {
+    if (chunk == m_image.blankBlock) return Step::Done;
+    m_frames.SendFrame(address, static_cast<std::uint16_t>(kBlockSize), cmd::kWrite, kWriteComplement, region);
+    return m_frames.LinkError ? writeFailed() : Step::Done;
+}
+
+BlockTransfer::Step BlockTransfer::verify(std::uint32_t address, std::span<const Byte> expected) {
+    const auto readBack = std::span(m_readBack).first(expected.size());
+    const ReadOutcome outcome = readFromUnit(m_frames, address, readBack, m_connection.responseBuffer());
+    if (outcome == ReadOutcome::LinkFailed) return writeFailed();
+    if (outcome == ReadOutcome::Ok && std::equal(expected.begin(), expected.end(), readBack.begin()))
+        return Step::Done;
+    // What the unit holds now is unknown; the port stays open as it is.
+    m_ui.showMessage(readErrorText(m_frames.HtagCounter));
+    m_window.setWriteEnabled(true);
+    m_ui.setProgressPosition(0);
+    return Step::Failed;
+}
+
+BlockTransfer::Step BlockTransfer::writeSteps() {
+    m_connection.closePort();
+    m_window.setWriteEnabled(false);
+    m_frames.LinkError = false;
+    m_ui.setStatusText(msg::kVerifying);
+    m_ui.setProgressMax(kSmallFrameProgress);
+    m_ui.setProgressPosition(0);
+
+    if (!m_connection.Connect()) {
+        m_ui.setStatusText(msg::kError);
+        m_ui.showMessage(msg::kBoardNotFound);
+        m_connection.closePort();
+        m_ui.setProgressPosition(0);
+        m_ui.setStatusText(msg::kReady);
+        m_window.setWriteEnabled(true);
+        return Step::Failed;
+    }
+
+    // One erase clears the database, the configuration and the model record.
+    m_ui.setStatusText(msg::kErasing);
+    m_ui.setProgressMax(kSmallFrameProgress);
+    m_ui.setProgressPosition(0);
+    m_frames.SendFrame(kDatabaseAddress, 0, cmd::kErase, kEraseComplement, Region::Database);
+    if (m_frames.LinkError) return writeFailed();
+
+    m_image.prepareConfigForWrite();
+    m_ui.setStatusText(msg::kWriting);
+    m_ui.setProgressMax(kBlockProgress);
+    m_ui.setProgressPosition(0);
+    if (writeChunk(kConfigAddress, m_image.configImage, Region::Config) == Step::Failed) return Step::Failed;
+    m_ui.setStatusText(msg::kReading);
+    m_ui.setProgressMax(kBlockProgress);
+    m_ui.setProgressPosition(0);
+    m_connection.port().Purge();
+    if (m_image.configImage != m_image.blankBlock &&
+        verify(kConfigAddress, m_image.configImage) == Step::Failed)
+        return Step::Failed;
+
+    m_ui.setProgressPosition(0);
+    m_window.setWriteEnabled(true);
+    m_ui.setStatusText(msg::kReady);
+    m_image.storeKeysInDatabase();
+    m_window.setWriteEnabled(false);
+    m_frames.LinkError = false;
+    m_ui.setStatusText(msg::kWriting);
+    m_ui.setProgressMax(kBlockProgress);
+    m_ui.setProgressPosition(0);
+    if (writeChunk(kDatabaseAddress, m_image.databaseImage, Region::Database) == Step::Failed)
+        return Step::Failed;
+    m_ui.setStatusText(msg::kReading);
+    m_ui.setProgressMax(kBlockProgress);
+    m_ui.setProgressPosition(0);
+    m_connection.port().Purge();
+    if (m_image.databaseImage != m_image.blankBlock &&
+        verify(kDatabaseAddress, m_image.databaseImage) == Step::Failed)
+        return Step::Failed;
+
+    m_image.buildModelRecord(true);
+    m_ui.setStatusText(msg::kWriting);
+    m_ui.setProgressMax(kSmallFrameProgress);
+    m_ui.setProgressPosition(0);
+    m_frames.SendFrame(kModelRecordAddress, static_cast<std::uint16_t>(kModelRecordSize), cmd::kWrite,
+                       kWriteComplement, Region::Model);
+    if (m_frames.LinkError) return writeFailed();
+    m_ui.setStatusText(msg::kReading);
+    m_ui.setProgressMax(kSmallFrameProgress);
+    m_ui.setProgressPosition(0);
+    m_connection.port().Purge();
+    if (verify(kModelRecordAddress, m_image.modelImage) == Step::Failed) return Step::Failed;
+
+    m_ui.setProgressPosition(0);
+    m_window.setWriteEnabled(true);
+    m_ui.setStatusText(msg::kReady);
+    m_window.setResetEnabled(true);
+    m_ui.showMessage(msg::kTransmitSuccess);
+    m_ui.setProgressPosition(0);
+    m_ui.setStatusText(msg::kReady);
+    // The port stays open: the reset that may follow uses it as it is.
+    return Step::Done;
+}
+
+// ---- Read ------------------------------------------------------------------
+
+void BlockTransfer::ReadDevice() {
+    if (m_connection.busy()) return;
+    Connection::BusyScope running(m_connection);
+    try {
+        readSteps();
+    } catch (const ECommError& e) {
+        m_connection.abandonAfterPortError(e);
+        m_window.setReadEnabled(true);
+    }
+}
+
+BlockTransfer::Step BlockTransfer::readSteps() {
+    if (!m_connection.Connect()) {
+        m_ui.setStatusText(msg::kError);
+        m_ui.showMessage(msg::kBoardNotFound);
+        m_connection.closePort();
+        m_ui.setProgressPosition(0);
+        m_ui.setStatusText(msg::kReady);
+        m_window.setReadEnabled(true);
+        return Step::Failed;
+    }
+
+    // Every block lands in a scratch buffer first; the image and the window
+    // change only once all of them arrived whole.
+    std::array<Byte, kModelRecordSize> record{};
+    std::array<Byte, 2> firmware{};
+    const auto failed = [&](ReadOutcome outcome) {
+        if (outcome == ReadOutcome::Damaged) {
+            m_ui.setProgressPosition(0);
+            m_ui.setStatusText(msg::kReady);
+            m_ui.showMessage(readErrorText(m_frames.HtagCounter));
+        }
+        m_window.setReadEnabled(true);
+        m_connection.closePort();
+        return Step::Failed;
+    };
+    ResponseBuffer& response = m_connection.responseBuffer();
+
+    m_window.setReadEnabled(false);
+    m_frames.LinkError = false;
+    m_ui.setStatusText(msg::kReading);
+    m_ui.setProgressMax(kBlockProgress);
+    m_ui.setProgressPosition(0);
+    m_connection.port().Purge();
+    // A block the image holds as all 0xFF is not asked for and stays so.
+    const bool readConfig = m_image.configImage != m_image.blankBlock;
+    if (readConfig) {
+        if (const auto r = readFromUnit(m_frames, kConfigAddress, m_configScratch, response); r != ReadOutcome::Ok)
+            return failed(r);
+    }
+
+    m_ui.setProgressPosition(0);
+    m_ui.setStatusText(msg::kReady);
+    m_ui.setStatusText(msg::kReading);
+    m_ui.setProgressMax(kBlockProgress);
+    m_ui.setProgressPosition(0);
+    m_connection.port().Purge();
+    const bool readDatabase = m_image.databaseImage != m_image.blankBlock;
+    if (readDatabase) {
+        if (const auto r = readFromUnit(m_frames, kDatabaseAddress, m_databaseScratch, response);
+            r != ReadOutcome::Ok)
+            return failed(r);
+    }
+
+    m_ui.setStatusText(msg::kReading);
+    m_ui.setProgressMax(kSmallFrameProgress);
+    m_ui.setProgressPosition(0);
+    m_connection.port().Purge();
+    if (const auto r = readFromUnit(m_frames, kModelRecordAddress, record, response); r != ReadOutcome::Ok)
+        return failed(r);
+    m_ui.setProgressPosition(0);
+    m_window.setReadEnabled(true);
+    m_ui.setStatusText(msg::kReady);
+
+    if (const auto r = readFromUnit(m_frames, kFirmwareVersionAddress, firmware, response); r != ReadOutcome::Ok)
+        return failed(r);
+
+    // Everything arrived: now the image takes it.
+    if (readConfig) m_image.configImage = m_configScratch;
+    if (readDatabase) m_image.databaseImage = m_databaseScratch;
+    m_image.loadConfigFromImage();
+    m_image.modelImage = record;
+    m_image.setConfigByte(cfg::kFirmwareMajor, firmware[0]);
+    m_image.setConfigByte(cfg::kFirmwareMinor, firmware[1]);
+
+    if (m_image.configByte(cfg::kDiziModel) == 0)
+        m_ui.showBox(msg::kNv820Warning, kAppTitle, BoxIcon::Exclamation, BoxButtons::Ok);
+    m_ui.showMessage(msg::kReadSuccess);
+    m_window.setReadEnabled(true);
+    m_ui.setProgressPosition(0);
+    m_ui.setStatusText(msg::kReady);
+    m_connection.closePort();
+
+    m_window.setVersionCaption(firmwareCaption(firmware[0], firmware[1]));
+    m_image.loadKeysFromDatabase();
+    m_window.refreshWindowFromImage();
+    return Step::Done;
+}
+
+} // namespace nv

@@ -1,0 +1,54 @@
+#pragma once
+// The Write and Read commands in Normal Mode: moving the configuration,
+// the pager database and the model record between the image and the unit,
+// every written block read back and compared.
+
+#include "link/connection.h"
+
+namespace nv {
+
+namespace msg {
+inline constexpr const char* kBoardNotFound = "The target board is not found !";
+inline constexpr const char* kTransmitSuccess = "Transmit Success!";
+inline constexpr const char* kReadSuccess = "Read Sucess!";
+inline constexpr const char* kNv820Warning = "This model is not NV820 Zeda. This model is NV820. \n";
+inline constexpr const char* kVerifying = " Verify ......";
+inline constexpr const char* kErasing = " Erase ......";
+inline constexpr const char* kWriting = " Write ......";
+} // namespace msg
+
+// Progress maximum of a step that moves one frame without data.
+inline constexpr int kSmallFrameProgress = 27;
+
+class BlockTransfer {
+public:
+    explicit BlockTransfer(Connection& connection);
+
+    // Write1Click in Normal Mode. Ends with Write1 enabled; after success the
+    // port stays open for the reset and btReset is enabled.
+    void WriteDevice();
+    // Read1Click. Changes the image and the window only when every block
+    // arrived whole; ends with Read1 enabled and the port closed.
+    void ReadDevice();
+
+private:
+    enum class Step { Done, Failed };
+    Step writeSteps();
+    Step readSteps();
+    // A chunk that is all 0xFF is neither written nor verified.
+    Step writeChunk(std::uint32_t address, const Block& chunk, Region region);
+    Step verify(std::uint32_t address, std::span<const Byte> expected);
+    Step writeFailed();
+
+    Connection& m_connection;
+    FrameLayer& m_frames;
+    UnitImage& m_image;
+    DeviceWindow& m_window;
+    UiHooks& m_ui;
+    // Where Read collects the unit's blocks before they replace the image.
+    Block m_configScratch{};
+    Block m_databaseScratch{};
+    Block m_readBack{};
+};
+
+} // namespace nv

@@ -1,0 +1,265 @@
+#include "link/connection.h"
+
+#include "link/port_names.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace nv {
+
+namespace {
+
+constexpr std::uint8_t kHandshakeByte = 0x0E;
+constexpr std::uint8_t kAck = 0x06;
+constexpr std::uint8_t kEtx = 0x03;  // some units answer the handshake with it
+constexpr int kRawWaitPolls = 101;
+constexpr int kRawPollMs = 10;
+constexpr int kSettleMs = 100;
+constexpr std::uint8_t kConnectComplement = static_cast<std::uint8_t>(~cmd::kConnect);
+
+// FastPoll holds for one request only, however that request ends.
+class FastPollScope {
+public:
+    explicit FastPollScope(FrameLayer& frames) : m_frames(frames) { m_frames.FastPoll = true; }
+    ~FastPollScope() { m_frames.FastPoll = false; }
+    FastPollScope(const FastPollScope&) = delete;
+    FastPollScope& operator=(const FastPollScope&) = delete;
+private:
+    FrameLayer& m_frames;
+};
+
+// The model name as text: the bytes up to the first zero.
+std::string nameText(const std::array<Byte, kModelRecordSize>& record) {
+    const auto begin = record.begin() + model::kName;
+    const auto end = std::find(begin, begin + model::kNameSize, Byte{0});
+    return std::string(begin, end);
+}
+
+// Without leading and trailing blanks and control characters.
+std::string trimmedName(const std::string& name) {
+    const auto keep = [](char c) { return static_cast<unsigned char>(c) > ' '; };
+    const auto first = std::find_if(name.begin(), name.end(), keep);
+    const auto last = std::find_if(name.rbegin(), name.rend(), keep).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+} // namespace
+
+std::string firmwareCaption(Byte major, Byte minor) {
+    if ((major == 0xFF && minor == 0xFF) || (major == 0 && minor == 0)) return {};
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%02d", major, minor);
+    return text;
+}
+
+std::string portFailureText(const ECommError& error) {
+    return "Communication with the unit failed (serial port error " + std::to_string(error.Code) +
+           "). Check the cable and the unit, then try again.";
+}
+
+std::string readErrorText(std::uint8_t htagCounter) {
+    return "Read Error! Htag = " + std::to_string(htagCounter);
+}
+
+Connection::Connection(FrameLayer& frames, UnitImage& image, DeviceWindow& window)
+    : m_frames(frames), m_image(image), m_window(window) {}
+
+bool Connection::openPort() {
+    try {
+        port().OpenWith(kLinkBaudRate, portNameForIndex(m_window.comPortIndex()), kLinkFraming8N2);
+        return true;
+    } catch (const ECommError& e) {
+        hooks().showMessage(e.Code == 8 ? msg::kOpenPortInUse : msg::kOpenPortFailed);
+        return false;
+    }
+}
+
+void Connection::closePort() {
+    try {
+        port().Close();
+    } catch (const ECommError&) {
+        // A port whose device has gone may refuse to close; nothing more can be done with it.
+    }
+}
+
+bool Connection::Connect() {
+    if (!openPort()) return false;
+    hooks().sleepMs(kSettleMs);
+    port().Purge();
+    m_frames.LinkError = false;
+    {
+        FastPollScope fast(m_frames);
+        m_frames.SendFrame(0, 0, cmd::kConnect, kConnectComplement, Region::Config);
+    }
+    if (m_frames.LinkError) {
+        closePort();
+        return false;
+    }
+    return true;
+}
+
+bool Connection::Handshake() {
+    if (!port().IsOpen()) return false;
+    port().Write(&kHandshakeByte, 1);
+    for (int emptyPolls = 0;;) {
+        if (port().BytesWaiting() > 0) {
+            const std::uint8_t answer = port().ReadByte();
+            if (answer != kAck && answer != kEtx) return false;
+            port().Purge();
+            return true;
+        }
+        hooks().processEvents();
+        hooks().sleepMs(kRawPollMs);
+        if (++emptyPolls >= kRawWaitPolls) {
+            port().Purge();
+            return false;
+        }
+    }
+}
+
+void Connection::abandonAfterPortError(const ECommError& error) {
+    closePort();
+    m_frames.LinkError = true;
+    hooks().setProgressPosition(0);
+    hooks().setStatusText(msg::kReady);
+    hooks().showMessage(portFailureText(error));
+}
+
+void Connection::showReadError() {
+    hooks().setProgressPosition(0);
+    hooks().setStatusText(msg::kReady);
+    hooks().showMessage(readErrorText(m_frames.HtagCounter));
+}
+
+bool Connection::Identify() {
+    try {
+        return identifyUnit();
+    } catch (const ECommError& e) {
+        abandonAfterPortError(e);
+        return false;
+    }
+}
+
+bool Connection::identifyUnit() {
+    UiHooks& ui = hooks();
+    closePort();
+    if (!Connect() && !Connect()) {
+        ui.setStatusText(msg::kError);
+        closePort();
+        ui.setProgressPosition(0);
+        ui.setStatusText(msg::kReady);
+        return false;
+    }
+    m_frames.LinkError = false;
+
+    // The unit's own copies, never the image: identification changes nothing
+    // in it but the firmware version.
+    std::array<Byte, kModelRecordSize> record{};
+    Block config{};
+    std::array<Byte, 2> firmware{};
+    const auto failRead = [&](ReadOutcome outcome) {
+        if (outcome == ReadOutcome::Damaged) showReadError();
+        closePort();
+        return false;
+    };
+
+    ui.setStatusText(msg::kReading);
+    ui.setProgressMax(2);
+    ui.setProgressPosition(0);
+    port().Purge();
+    if (const auto r = readFromUnit(m_frames, kModelRecordAddress, record, m_response); r != ReadOutcome::Ok)
+        return failRead(r);
+
+    ui.setStatusText(msg::kReading);
+    ui.setProgressMax(static_cast<int>(kBlockSize));
+    ui.setProgressPosition(0);
+    port().Purge();
+    if (const auto r = readFromUnit(m_frames, kConfigAddress, config, m_response); r != ReadOutcome::Ok)
+        return failRead(r);
+    const std::uint16_t sum = byteSum(config);
+
+    const bool unprogrammed = isBlank(std::span(record).first(model::kNameSize));
+    if (!unprogrammed) {
+        if (record[model::kSumLow] != (sum & 0xFF) || record[model::kSumHigh] != (sum >> 8)) {
+            ui.setProgressPosition(0);
+            ui.setStatusText(msg::kReady);
+            ui.showMessage(msg::kEepromDataError);
+            closePort();
+            return false;
+        }
+        const std::string name = nameText(record);
+        if (name == "NV800") {
+            ui.showMessage(msg::kOldModel);
+            closePort();
+            m_programEnding = true;
+            m_window.closeMainWindow();
+            return false;
+        }
+        if (trimmedName(name) != model::kModelName) {
+            ui.setProgressPosition(0);
+            ui.setStatusText(msg::kReady);
+            ui.showMessage(msg::kWrongModelPrefix + name);
+            closePort();
+            return false;
+        }
+    }
+
+    ui.setProgressPosition(0);
+    ui.setStatusText(msg::kReady);
+    ui.setProgressMax(2);
+    ui.setProgressPosition(0);
+    port().Purge();
+    if (const auto r = readFromUnit(m_frames, kFirmwareVersionAddress, firmware, m_response); r != ReadOutcome::Ok)
+        return failRead(r);
+    m_image.setConfigByte(cfg::kFirmwareMajor, firmware[0]);
+    m_image.setConfigByte(cfg::kFirmwareMinor, firmware[1]);
+
+    ui.setProgressPosition(0);
+    ui.setStatusText(msg::kReady);
+    closePort();
+    m_window.setVersionCaption(firmwareCaption(firmware[0], firmware[1]));
+
+    ui.setProgressPosition(0);
+    ui.setStatusText(msg::kReady);
+    return !m_frames.LinkError;
+}
+
+void Connection::SendReset() {
+    try {
+        sendResetText();
+    } catch (const ECommError& e) {
+        abandonAfterPortError(e);
+        hooks().setStatusText(msg::kResetFailed);
+    }
+    m_window.setResetEnabled(false);
+}
+
+void Connection::sendResetText() {
+    UiHooks& ui = hooks();
+    ui.setProgressMax(0);
+    ui.setProgressPosition(0);
+    ui.setStatusText(msg::kResetSending);
+    if (!m_frames.WriteRaw(kResetCommand, sizeof kResetCommand)) {
+        ui.setStatusText(msg::kResetFailed);
+        ui.showMessage(msg::kResetNotConnected);
+        return;
+    }
+    for (int emptyPolls = 0; emptyPolls < kRawWaitPolls;) {
+        if (port().BytesWaiting() > 0) {
+            if (port().ReadByte() == kAck) {
+                port().Purge();
+                ui.setStatusText(msg::kResetSuccess);
+                return;
+            }
+            break;
+        }
+        ui.processEvents();
+        ui.sleepMs(kRawPollMs);
+        ++emptyPolls;
+    }
+    ui.setStatusText(msg::kResetFailed);
+    ui.showMessage(msg::kResetNoAnswer);
+}
+
+} // namespace nv

@@ -1,0 +1,36 @@
+#include "link/device_read.h"
+
+#include <algorithm>
+
+namespace nv {
+
+namespace {
+constexpr std::size_t kSumSize = 2;
+constexpr std::uint8_t kReadComplement = static_cast<std::uint8_t>(~cmd::kRead);
+} // namespace
+
+bool responseIsWhole(const std::uint8_t* response, std::size_t length, std::size_t payloadSize) {
+    const std::size_t bare = kResponseHeaderSize + payloadSize;
+    if (length == bare) return true;
+    if (length != bare + kSumSize) return false;
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < bare; ++i) sum = static_cast<std::uint16_t>(sum + response[i]);
+    const auto carried = static_cast<std::uint16_t>(response[bare] | (response[bare + 1] << 8));
+    return sum == carried;
+}
+
+ReadOutcome readFromUnit(FrameLayer& frames, std::uint32_t address, std::span<Byte> out,
+                         ResponseBuffer& buffer) {
+    frames.SendFrame(address, static_cast<std::uint16_t>(out.size()), cmd::kRead, kReadComplement,
+                     Region::Config);
+    std::size_t length = 0;
+    const bool collected = frames.ReadResponse(buffer.data(), buffer.size(), length);
+    // A closed port fails the collection without raising LinkError.
+    if (frames.LinkError || !collected) return ReadOutcome::LinkFailed;
+    length = FrameLayer::UnstuffBytes(buffer.data(), length);
+    if (!responseIsWhole(buffer.data(), length, out.size())) return ReadOutcome::Damaged;
+    std::copy_n(buffer.begin() + kResponseHeaderSize, out.size(), out.begin());
+    return ReadOutcome::Ok;
+}
+
+} // namespace nv
