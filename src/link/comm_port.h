@@ -11,10 +11,26 @@
 
 namespace nv {
 
+// ECommError codes: what failed. The gaps (2 to 5, 13, 17) are never raised.
+namespace commerr {
+inline constexpr std::uint8_t kBaudRate = 1;        // SetBaudRate: the open port refused the rate
+inline constexpr std::uint8_t kNameWhileOpen = 6;   // SetPortName on an open port
+inline constexpr std::uint8_t kNotOpen = 7;         // Write, ReadByte, BytesWaiting, Purge
+inline constexpr std::uint8_t kOpen = 8;            // missing device, or another opener holds it
+inline constexpr std::uint8_t kWrite = 9;
+inline constexpr std::uint8_t kRead = 10;
+inline constexpr std::uint8_t kClose = 11;
+inline constexpr std::uint8_t kPurge = 12;
+inline constexpr std::uint8_t kGetState = 14;       // reading the line settings at Open
+inline constexpr std::uint8_t kSetState = 15;       // applying the line settings at Open
+inline constexpr std::uint8_t kSetupQueues = 16;    // preparing the queues at Open
+inline constexpr std::uint8_t kBytesWaiting = 18;
+} // namespace commerr
+
 class ECommError {
 public:
     ECommError(std::uint8_t code, std::uint32_t systemError) : Code(code), SystemError(systemError) {}
-    std::uint8_t Code;           // what failed, see the table in comm_port_*.cpp
+    std::uint8_t Code;           // what failed, one of commerr::
     std::uint32_t SystemError;   // errno / GetLastError when it failed
 };
 
@@ -53,7 +69,7 @@ private:
     // Implemented once per backend.
     void sysOpen();                          // raises 8, 14, 15, 16
     void sysClose();                         // raises 11
-    bool sysApplyBaudRate();                 // false when the driver refuses
+    std::uint32_t sysApplyBaudRate();        // 0, or the system error when the driver refuses
     void sysWrite(const std::uint8_t* buffer, std::uint32_t count);  // raises 9
     std::uint8_t sysReadByte();              // raises 10
     std::uint32_t sysBytesWaiting();         // raises 18
@@ -67,7 +83,6 @@ private:
     std::uint8_t m_parity = 0;
     std::uint8_t m_stopBits = 0;
     std::intptr_t m_handle = 0;   // fd on POSIX, HANDLE on Windows; 0 before the first Open
-    int m_lockFd = -1;            // POSIX: the descriptor holding the exclusive lock
 };
 
 } // namespace nv

@@ -32,6 +32,13 @@ enum class Region { Config, Database, Model };
 
 using S29Image = std::array<Byte, kS29ImageSize>;
 
+// The n payload bytes of an unstuffed response, which start at index 14.
+// False (and out untouched) when the response is too short to hold them, as
+// after a unit lost bytes on the line: treat that as a failed read and never
+// compare or copy from it.
+bool payloadOf(const std::uint8_t* response, std::size_t length, std::size_t n,
+               const std::uint8_t*& out);
+
 class FrameLayer {
 public:
     FrameLayer(TCommPort& port, UnitImage& image, UiHooks& hooks);
@@ -47,12 +54,15 @@ public:
 
     // Builds, stuffs and sends one request; for every command but a read it
     // then awaits and judges the 4-byte acknowledgement (LinkError on failure).
+    // A write whose address and length fall outside the region named (or the
+    // S29 image) is a caller's mistake: LinkError is set and nothing is sent.
     bool SendFrame(std::uint32_t address, std::uint16_t dataLength, std::uint8_t command,
                    std::uint8_t complement, Region region);
     // Reads exactly count bytes, each with the per-byte time-out.
     bool ReadReply(std::uint8_t* buffer, std::size_t count);
     // Collects one response without its ETX into buffer (at most capacity
-    // bytes; a longer run of bytes is a link error, never an overrun).
+    // bytes; a longer run of bytes, or a flood of early ETX bytes, ends like a
+    // time-out: a link error, never an overrun or an endless wait).
     bool ReadResponse(std::uint8_t* buffer, std::size_t capacity, std::size_t& length);
     // Writes bytes as they stand when the port is open; advances the progress.
     bool WriteRaw(const std::uint8_t* bytes, std::size_t count);
@@ -69,6 +79,11 @@ public:
     UiHooks& hooks() { return m_hooks; }
 
 private:
+    bool regionData(std::uint32_t address, std::size_t length, Region region,
+                    const std::uint8_t*& data) const;
+    bool waitForByte(int pollIntervalMs, std::uint8_t& byte);
+    void failTransfer(bool quiet);
+
     TCommPort& m_port;
     UnitImage& m_image;
     UiHooks& m_hooks;

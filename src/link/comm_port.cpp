@@ -1,0 +1,86 @@
+// The part of TCommPort that is the same on every platform: state checks,
+// the framing table and the order of steps. The backends (comm_port_posix.cpp,
+// comm_port_win32.cpp) supply the sys* calls.
+
+#include "link/comm_port.h"
+
+#include "link/port_names.h"
+
+#include <utility>
+
+namespace nv {
+
+TCommPort::TCommPort() : TCommPort(defaultPortsFolder()) {}
+
+TCommPort::TCommPort(std::string portsFolder) : m_portsFolder(std::move(portsFolder)) {}
+
+TCommPort::~TCommPort() {
+    // A destructor must not throw; a port that cannot be closed at program end
+    // is released by the system anyway.
+    try {
+        Close();
+    } catch (const ECommError&) {
+    }
+}
+
+void TCommPort::Open() {
+    if (m_open) return;
+    sysOpen();
+    m_open = true;
+}
+
+void TCommPort::Close() {
+    if (!m_open) return;
+    sysClose();
+    m_open = false;
+}
+
+void TCommPort::SetBaudRate(std::uint32_t rate) {
+    const std::uint32_t previous = m_baudRate;
+    m_baudRate = rate;
+    if (!m_open) return;
+    if (const std::uint32_t error = sysApplyBaudRate(); error != 0) {
+        m_baudRate = previous;
+        throw ECommError(commerr::kBaudRate, error);
+    }
+}
+
+void TCommPort::SetPortName(const std::string& name) {
+    if (m_open) throw ECommError(commerr::kNameWhileOpen, 0);
+    m_portName = name;
+}
+
+void TCommPort::OpenWith(std::uint32_t rate, const std::string& name, int framing) {
+    switch (framing) {
+    case 0: m_byteSize = 7; m_parity = 2; m_stopBits = 2; break;
+    case 1: m_byteSize = 8; m_parity = 0; m_stopBits = 0; break;
+    default: m_byteSize = 8; m_parity = 0; m_stopBits = 2; break;
+    }
+    Close();
+    SetBaudRate(rate);
+    SetPortName(name);
+    Open();
+}
+
+void TCommPort::Write(const std::uint8_t* buffer, std::uint32_t count) {
+    if (!m_open) throw ECommError(commerr::kNotOpen, 0);
+    if (count == 0 || buffer == nullptr) return;
+    sysWrite(buffer, count);
+}
+
+std::uint8_t TCommPort::ReadByte() {
+    if (!m_open) throw ECommError(commerr::kNotOpen, 0);
+    return sysReadByte();
+}
+
+std::uint32_t TCommPort::BytesWaiting() {
+    if (!m_open) throw ECommError(commerr::kNotOpen, 0);
+    return sysBytesWaiting();
+}
+
+void TCommPort::Purge() {
+    if (!m_open) throw ECommError(commerr::kNotOpen, 0);
+    sysPurge();
+}
+
+} // namespace nv
