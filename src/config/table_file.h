@@ -1,0 +1,51 @@
+#pragma once
+// Table files: the three blocks of the UnitImage on disk, in the layout in
+// which they go to the unit (database, configuration, model record; 4116
+// bytes, no header).
+
+#include "config/unit_image.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace nv {
+
+inline constexpr std::size_t kTableFileSize = 2 * kBlockSize + kModelRecordSize;  // 4116
+// Open takes the database block and the first 600 bytes of the configuration
+// block; the rest of the file is not read.
+inline constexpr std::size_t kOpenedConfigBytes = 600;
+inline constexpr std::size_t kTableBytesOpened = kBlockSize + kOpenedConfigBytes;  // 2648
+
+enum class SaveResult {
+    Saved,
+    NotOpened,    // the file could not be created or written over; image unchanged
+    WriteFailed,  // writing, closing or replacing failed; an older file is intact
+};
+
+enum class OpenResult {
+    Opened,
+    Failed,  // missing, unreadable, not a file or shorter than 2648 bytes; image unchanged
+};
+
+// The 4116 bytes of a table file for the image as it stands. Runs, as Save
+// does: storeKeysInDatabase, prepareConfigForSave, buildModelRecord(false).
+std::vector<Byte> assembleTableFile(UnitImage& image);
+
+// Save: the whole table is written to a new file beside the target, which then
+// replaces the target, so a failed save never leaves a half-written table and
+// the result is exactly the table, however long an older file was. An existing
+// target that could not be written over is refused before the image is
+// touched, and its permissions carry over to the new file.
+SaveResult saveTableFile(UnitImage& image, const std::filesystem::path& path);
+
+// Open: reads and checks bytes 0..2647 first, and only then puts them into
+// databaseImage and configImage bytes 0..599, runs loadConfigFromImage and
+// replaces pllWords by defaultPllWords when R0 and R1 are both zero. Key
+// records are not reloaded here: the caller runs loadKeysFromDatabase whatever
+// the outcome.
+OpenResult openTableFile(UnitImage& image, const std::filesystem::path& path);
+
+// The opened bytes put into the image (the second half of Open).
+void applyOpenedTable(UnitImage& image, std::span<const Byte, kTableBytesOpened> bytes);
+
+} // namespace nv
