@@ -40,15 +40,15 @@ bool canWriteOver(const fs::path& path) {
     return probe.is_open();
 }
 
-bool writeWhole(const fs::path& path, const std::vector<Byte>& bytes) {
+} // namespace
+
+bool writeWholeFile(const fs::path& path, std::span<const Byte> bytes) {
     std::ofstream out(path, std::ios::out | std::ios::binary | std::ios::trunc);
     if (!out.is_open()) return false;
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();  // a failed flush or close sets the failure state
     return !out.fail();
 }
-
-} // namespace
 
 std::vector<Byte> assembleTableFile(UnitImage& image) {
     std::vector<Byte> file;
@@ -62,7 +62,7 @@ std::vector<Byte> assembleTableFile(UnitImage& image) {
     return file;
 }
 
-SaveResult saveTableFile(UnitImage& image, const fs::path& path) {
+SaveResult saveTableFile(UnitImage& image, const fs::path& path, const FileWriter& write) {
     const fs::path target = resolvedTarget(path);
     std::error_code ec;
     const fs::file_status status = fs::status(target, ec);
@@ -78,7 +78,7 @@ SaveResult saveTableFile(UnitImage& image, const fs::path& path) {
     }
 
     const std::vector<Byte> table = assembleTableFile(image);
-    bool ok = writeWhole(fresh, table);
+    bool ok = write(fresh, table);
     if (ok && exists) fs::permissions(fresh, status.permissions(), fs::perm_options::replace, ec);
     if (ok) {
         fs::rename(fresh, target, ec);

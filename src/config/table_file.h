@@ -6,6 +6,8 @@
 #include "config/unit_image.h"
 
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <vector>
 
 namespace nv {
@@ -31,12 +33,19 @@ enum class OpenResult {
 // does: storeKeysInDatabase, prepareConfigForSave, buildModelRecord(false).
 std::vector<Byte> assembleTableFile(UnitImage& image);
 
+// Writes the bytes as the whole content of a new file and closes it; false
+// when opening, writing or closing failed.
+bool writeWholeFile(const std::filesystem::path& path, std::span<const Byte> bytes);
+
+using FileWriter = std::function<bool(const std::filesystem::path&, std::span<const Byte>)>;
+
 // Save: the whole table is written to a new file beside the target, which then
 // replaces the target, so a failed save never leaves a half-written table and
 // the result is exactly the table, however long an older file was. An existing
 // target that could not be written over is refused before the image is
 // touched, and its permissions carry over to the new file.
-SaveResult saveTableFile(UnitImage& image, const std::filesystem::path& path);
+SaveResult saveTableFile(UnitImage& image, const std::filesystem::path& path,
+                         const FileWriter& write = writeWholeFile);
 
 // Open: reads and checks bytes 0..2647 first, and only then puts them into
 // databaseImage and configImage bytes 0..599, runs loadConfigFromImage and

@@ -130,6 +130,25 @@ TEST_F(TableFile, SaveThatCannotOpenLeavesImageAndFolderAlone) {
     EXPECT_EQ(filesInDir(), std::vector<fs::path>{"folder.tbl"});
 }
 
+TEST_F(TableFile, FailedWriteIsReportedAndTheOldFileStaysIntact) {
+    const fs::path file = dir / "keep.tbl";
+    const std::vector<Byte> old = patternedTable(5000);
+    writeAll(file, old);
+    // A disk that fills up half way: part of the table reaches the new file,
+    // then the write fails.
+    const FileWriter diskFull = [](const fs::path& p, std::span<const Byte> bytes) {
+        writeWholeFile(p, bytes.first(1000));
+        return false;
+    };
+    UnitImage image = startupImage();
+    EXPECT_EQ(saveTableFile(image, file, diskFull), SaveResult::WriteFailed);
+    EXPECT_EQ(readAll(file), old);
+    EXPECT_EQ(filesInDir(), std::vector<fs::path>{"keep.tbl"});
+
+    EXPECT_EQ(saveTableFile(image, dir / "new.tbl", diskFull), SaveResult::WriteFailed);
+    EXPECT_FALSE(fs::exists(dir / "new.tbl"));
+}
+
 TEST_F(TableFile, OpenTakesDatabaseAndFirst600ConfigBytes) {
     const fs::path file = dir / "in.tbl";
     std::vector<Byte> table = patternedTable(4116);
