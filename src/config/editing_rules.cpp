@@ -178,7 +178,7 @@ std::size_t storeMessage(UnitImage& image, int key, std::string_view stored) {
     std::size_t n = std::min(stored.size(), kMessageMaxLength);
     if (n < stored.size() && n > 0 && stored[n - 1] == '\r' && stored[n] == '\n') --n;
     Byte* slot = image.databaseImage.data() + db::slotOffset(key);
-    std::memcpy(slot, stored.data(), n);
+    std::copy_n(stored.begin(), n, slot);
     std::fill(slot + n, slot + db::kSlotSize, Byte{0});
     image.databaseImage[db::lengthOffset(key)] = static_cast<Byte>(n);
     return n;
