@@ -1,0 +1,261 @@
+#include "link/comm_port.h"
+#include "link/comm_port_pty.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <termios.h>
+#include <thread>
+#include <vector>
+
+namespace nv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::PtyPair;
+
+// A ports folder of the test's own, removed afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "nv-ports-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!m_path.empty()) fs::remove_all(m_path, ec);
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+class CommPortTest : public ::testing::Test {
+protected:
+    PtyPair pty;
+    TempFolder folder;
+    TCommPort port{folder.path()};
+
+    void openPort(int framing = 2, std::uint32_t rate = 19200) { port.OpenWith(rate, pty.slavePath(), framing); }
+
+    termios slaveSettings() const {
+        termios tio{};
+        EXPECT_EQ(tcgetattr(pty.slaveFd(), &tio), 0);
+        return tio;
+    }
+    speed_t slaveSpeed() const {
+        const termios tio = slaveSettings();
+        return cfgetospeed(&tio);
+    }
+};
+
+template <typename F>
+int commErrorCode(F&& action) {
+    try {
+        action();
+    } catch (const ECommError& e) {
+        return e.Code;
+    }
+    return -1;
+}
+
+TEST_F(CommPortTest, OpensWritesCountsReadsAndPurges) {
+    openPort();
+    ASSERT_TRUE(port.IsOpen());
+    EXPECT_EQ(port.PortName(), pty.slavePath());
+
+    const std::vector<std::uint8_t> hello{'h', 'e', 'l', 'l', 'o'};
+    port.Write(hello.data(), static_cast<std::uint32_t>(hello.size()));
+    EXPECT_EQ(pty.received(hello.size()), hello);
+
+    pty.feed({0x10, 0x20, 0x30});
+    EXPECT_EQ(port.BytesWaiting(), 3u);
+    EXPECT_EQ(port.ReadByte(), 0x10);
+    EXPECT_EQ(port.BytesWaiting(), 2u);
+    port.Purge();
+    EXPECT_EQ(port.BytesWaiting(), 0u);
+
+    port.Close();
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_NO_THROW(port.Close());
+}
+
+// Raw mode: no byte value is translated, swallowed or taken as flow control,
+// in either direction (CR, LF, ^C, XON/XOFF, DEL, 0xFF among them).
+TEST_F(CommPortTest, EveryByteValuePassesUnchangedBothWays) {
+    openPort();
+    std::vector<std::uint8_t> all(256);
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<std::uint8_t>(i);
+
+    pty.feed(all);
+    ASSERT_EQ(port.BytesWaiting(), 256u);
+    std::vector<std::uint8_t> got;
+    while (port.BytesWaiting() > 0) got.push_back(port.ReadByte());
+    EXPECT_EQ(got, all);
+
+    port.Write(all.data(), static_cast<std::uint32_t>(all.size()));
+    EXPECT_EQ(pty.received(all.size()), all);
+}
+
+// More than the terminal buffers at once: the write must keep handing bytes
+// over until the far end has drained them all.
+TEST_F(CommPortTest, LargeWriteDeliversEveryByteInOrder) {
+    openPort();
+    std::vector<std::uint8_t> big(300000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+
+    std::vector<std::uint8_t> got;
+    std::thread reader([&] { got = pty.received(big.size()); });
+    port.Write(big.data(), static_cast<std::uint32_t>(big.size()));
+    reader.join();
+    EXPECT_EQ(got, big);
+}
+
+struct FramingCase {
+    int framing;
+    std::uint8_t byteSize, parity, stopBits;
+};
+
+class CommPortFramingTest : public CommPortTest, public ::testing::WithParamInterface<FramingCase> {};
+
+TEST_P(CommPortFramingTest, LineIsRawWithoutFlowControl) {
+    const FramingCase c = GetParam();
+    openPort(c.framing);
+    EXPECT_EQ(port.ByteSize(), c.byteSize);
+    EXPECT_EQ(port.Parity(), c.parity);
+    EXPECT_EQ(port.StopBits(), c.stopBits);
+
+    const termios tio = slaveSettings();
+    EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B19200));
+    EXPECT_EQ(cfgetispeed(&tio), static_cast<speed_t>(B19200));
+    EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.stopBits == 2);
+    // A pseudo-terminal always reports 8 bits without parity, so size and
+    // parity can only be seen here for the 8-bit framings.
+    if (c.byteSize == 8) {
+        EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+        EXPECT_EQ(tio.c_cflag & PARENB, 0u);
+    }
+    EXPECT_EQ(tio.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+    EXPECT_EQ(tio.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP), 0u);
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(tio.c_oflag & OPOST, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Framings, CommPortFramingTest,
+                         ::testing::Values(FramingCase{0, 7, 2, 2}, FramingCase{1, 8, 0, 0},
+                                           FramingCase{2, 8, 0, 2}, FramingCase{9, 8, 0, 2}));
+
+TEST_F(CommPortTest, MissingDeviceIsCode8AndLeavesPortClosed) {
+    EXPECT_EQ(commErrorCode([&] { port.OpenWith(19200, folder.path() + "/no-such-tty", 2); }), commerr::kOpen);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+// Exclusive as on Windows, also when the tool runs as root.
+TEST_F(CommPortTest, DeviceHeldByAnotherOpenerIsCode8) {
+    openPort();
+    TCommPort second{folder.path()};
+    EXPECT_EQ(commErrorCode([&] { second.OpenWith(19200, pty.slavePath(), 2); }), commerr::kOpen);
+    EXPECT_FALSE(second.IsOpen());
+    EXPECT_TRUE(port.IsOpen());
+
+    port.Close();
+    EXPECT_NO_THROW(second.OpenWith(19200, pty.slavePath(), 2));
+    EXPECT_TRUE(second.IsOpen());
+}
+
+TEST_F(CommPortTest, DestructorReleasesThePort) {
+    {
+        TCommPort scoped{folder.path()};
+        scoped.OpenWith(19200, pty.slavePath(), 2);
+    }
+    EXPECT_NO_THROW(openPort());
+}
+
+TEST_F(CommPortTest, ClosedPortRefusesIoWithCode7) {
+    std::uint8_t byte = 0x55;
+    EXPECT_EQ(commErrorCode([&] { port.Write(&byte, 1); }), commerr::kNotOpen);
+    EXPECT_EQ(commErrorCode([&] { port.ReadByte(); }), commerr::kNotOpen);
+    EXPECT_EQ(commErrorCode([&] { port.BytesWaiting(); }), commerr::kNotOpen);
+    EXPECT_EQ(commErrorCode([&] { port.Purge(); }), commerr::kNotOpen);
+    // Closed again after having been open: the same.
+    openPort();
+    port.Close();
+    EXPECT_EQ(commErrorCode([&] { port.BytesWaiting(); }), commerr::kNotOpen);
+}
+
+TEST_F(CommPortTest, EmptyWriteSendsNothing) {
+    openPort();
+    const std::uint8_t byte = 0x41;
+    port.Write(&byte, 0);
+    port.Write(nullptr, 5);
+    port.Write(&byte, 1);
+    EXPECT_EQ(pty.received(1), std::vector<std::uint8_t>{0x41});
+}
+
+TEST_F(CommPortTest, RenamingAnOpenPortIsCode6AndKeepsTheName) {
+    openPort();
+    EXPECT_EQ(commErrorCode([&] { port.SetPortName("COM9"); }), commerr::kNameWhileOpen);
+    EXPECT_EQ(port.PortName(), pty.slavePath());
+    EXPECT_TRUE(port.IsOpen());
+}
+
+TEST_F(CommPortTest, OpenWithOnAnOpenPortReopensWithTheNewSettings) {
+    PtyPair other;
+    openPort(1, 9600);
+    port.OpenWith(19200, other.slavePath(), 2);
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_EQ(port.PortName(), other.slavePath());
+
+    termios tio{};
+    ASSERT_EQ(tcgetattr(other.slaveFd(), &tio), 0);
+    EXPECT_EQ(cfgetospeed(&tio), static_cast<speed_t>(B19200));
+    EXPECT_NE(tio.c_cflag & CSTOPB, 0u);
+
+    // The first device was let go.
+    TCommPort third{folder.path()};
+    EXPECT_NO_THROW(third.OpenWith(19200, pty.slavePath(), 2));
+}
+
+TEST_F(CommPortTest, BaudRateOnAClosedPortWaitsForTheNextOpen) {
+    EXPECT_NO_THROW(port.SetBaudRate(38400));
+    EXPECT_EQ(port.BaudRate(), 38400u);
+    EXPECT_FALSE(port.IsOpen());
+
+    port.SetPortName(pty.slavePath());
+    port.Open();
+    EXPECT_EQ(slaveSpeed(), static_cast<speed_t>(B38400));
+}
+
+TEST_F(CommPortTest, RefusedRateOnAnOpenPortIsCode1AndRestoresTheOldRate) {
+    openPort();
+    EXPECT_EQ(commErrorCode([&] { port.SetBaudRate(12345); }), commerr::kBaudRate);
+    EXPECT_EQ(port.BaudRate(), 19200u);
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_EQ(slaveSpeed(), static_cast<speed_t>(B19200));
+
+    port.SetBaudRate(9600);
+    EXPECT_EQ(slaveSpeed(), static_cast<speed_t>(B9600));
+}
+
+TEST_F(CommPortTest, RateTheLineCannotRunFailsTheOpenAndLeavesItClosed) {
+    EXPECT_EQ(commErrorCode([&] { openPort(2, 12345); }), commerr::kSetState);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_NO_THROW(openPort());   // nothing was left holding the device
+}
+
+// "COM7" reaches the device its link in the ports folder points at.
+TEST_F(CommPortTest, PortNameResolvesThroughThePortsFolder) {
+    fs::create_symlink(pty.slavePath(), fs::path(folder.path()) / "COM7");
+    port.OpenWith(19200, "COM7", 2);
+    ASSERT_TRUE(port.IsOpen());
+    const std::uint8_t byte = 0x5A;
+    port.Write(&byte, 1);
+    EXPECT_EQ(pty.received(1), std::vector<std::uint8_t>{0x5A});
+}
+
+} // namespace
+} // namespace nv
