@@ -1,9 +1,51 @@
+// Program start: the application, the main window, the message loop.
+
+#include "shell/display_check.h"
+#include "shell/qt_prompter.h"
+#include "shell/tform1.h"
+
 #include <QApplication>
-#include <QMainWindow>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+// Desktops whose windows live on a display server named in the environment.
+#if defined(__linux__) || defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__NetBSD__)
+constexpr bool kNeedsDisplayServer = true;
+#else
+constexpr bool kNeedsDisplayServer = false;
+#endif
+
+} // namespace
 
 int main(int argc, char** argv) {
+    if (!nv::displayAvailable(nv::processEnvironment, kNeedsDisplayServer)) {
+        std::fputs("nv820-zeda: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                   "Start it from a desktop session, under Xvfb (xvfb-run -a nv820-zeda),\n"
+                   "or with QT_QPA_PLATFORM=offscreen to run without showing anything.\n",
+                   stderr);
+        return 2;
+    }
+
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.show();
-    return app.exec();
+    QApplication::setApplicationDisplayName(QString::fromLatin1(nv::kAppTitle));
+    nv::QtPrompter prompter;
+    try {
+        TForm1 window(prompter);
+        prompter.setParent(&window);
+        // The dialogs (About box, password dialogs, Initial Capcode) are created
+        // here once they exist; no issue builds them yet. The Connection dialog
+        // belongs to the device link and is created by its handlers.
+        window.show();
+        return QApplication::exec();
+    } catch (const std::exception& e) {
+        prompter.setParent(nullptr);
+        prompter.showError(e.what());
+    } catch (...) {
+        prompter.setParent(nullptr);
+        prompter.showError(std::string());
+    }
+    return 0;
 }

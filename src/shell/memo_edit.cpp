@@ -1,0 +1,72 @@
+#include "shell/memo_edit.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+
+#include <climits>
+
+namespace nv {
+
+namespace {
+int storedLength(const QString& plain) {
+    return static_cast<int>(plain.size() + plain.count(QChar('\n')));
+}
+} // namespace
+
+MemoEdit::MemoEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+}
+
+QString MemoEdit::text() const {
+    QString plain = toPlainText();
+    plain.replace(QChar('\n'), QStringLiteral("\r\n"));
+    return plain;
+}
+
+void MemoEdit::setText(const QString& text) {
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    setPlainText(plain);
+}
+
+int MemoEdit::textLength() const { return storedLength(toPlainText()); }
+
+int MemoEdit::room() const {
+    if (m_maxLength <= 0) return INT_MAX;
+    const int selected = storedLength(textCursor().selection().toPlainText());
+    return m_maxLength - textLength() + selected;
+}
+
+void MemoEdit::keyPressEvent(QKeyEvent* event) {
+    const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QString typed = lineBreak ? QStringLiteral("\n") : event->text();
+    const bool inserts = lineBreak || (!typed.isEmpty() && typed.at(0).isPrint());
+    if (inserts && storedLength(typed) > room()) {
+        event->accept();  // full: the key is dropped, as a limited field does
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void MemoEdit::insertFromMimeData(const QMimeData* source) {
+    if (source == nullptr || !source->hasText()) return;
+    QString plain = source->text();
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Cut the pasted text to what fits, never splitting a line break's pair.
+    const int space = room();
+    QString fitting;
+    int used = 0;
+    for (const QChar c : plain) {
+        const int cost = c == QChar('\n') ? 2 : 1;
+        if (used + cost > space) break;
+        fitting.append(c);
+        used += cost;
+    }
+    textCursor().insertText(fitting);
+}
+
+} // namespace nv

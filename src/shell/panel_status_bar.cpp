@@ -1,0 +1,66 @@
+#include "shell/panel_status_bar.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace nv {
+
+PanelStatusBar::PanelStatusBar(QWidget* parent) : QStatusBar(parent) {
+    setSizeGripEnabled(false);
+}
+
+void PanelStatusBar::addPanel(int width, const QString& text, bool ownerDrawn) {
+    m_panels.push_back({width, text, ownerDrawn});
+    update();
+}
+
+int PanelStatusBar::panelWidth(int index) const {
+    return valid(index) ? m_panels[static_cast<std::size_t>(index)].width : 0;
+}
+
+QString PanelStatusBar::panelText(int index) const {
+    return valid(index) ? m_panels[static_cast<std::size_t>(index)].text : QString();
+}
+
+void PanelStatusBar::setPanelText(int index, const QString& text) {
+    if (!valid(index)) return;
+    m_panels[static_cast<std::size_t>(index)].text = text;
+    update(panelRect(index));
+}
+
+QRect PanelStatusBar::panelRect(int index) const {
+    if (!valid(index)) return {};
+    int left = 0;
+    for (int i = 0; i < index; ++i) left += m_panels[static_cast<std::size_t>(i)].width;
+    const bool last = index == panelCount() - 1;
+    const int width = last ? std::max(0, this->width() - left) : m_panels[static_cast<std::size_t>(index)].width;
+    return {left, 0, width, height()};
+}
+
+QRect PanelStatusBar::drawRect(int index) const {
+    return panelRect(index).adjusted(1, 2, -2, 0);
+}
+
+void PanelStatusBar::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    for (int i = 0; i < panelCount(); ++i) {
+        const QRect outer = panelRect(i).adjusted(0, 1, -1, -1);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(outer.topLeft(), outer.topRight());
+        painter.drawLine(outer.topLeft(), outer.bottomLeft());
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawLine(outer.bottomLeft(), outer.bottomRight());
+        painter.drawLine(outer.topRight(), outer.bottomRight());
+        const Panel& panel = m_panels[static_cast<std::size_t>(i)];
+        if (panel.ownerDrawn) {
+            emit drawPanel(i, drawRect(i));
+        } else {
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.drawText(drawRect(i), Qt::AlignLeft | Qt::AlignVCenter, panel.text);
+        }
+    }
+}
+
+} // namespace nv

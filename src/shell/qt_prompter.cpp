@@ -1,0 +1,93 @@
+#include "shell/qt_prompter.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace nv {
+
+namespace {
+
+QMessageBox::Icon qtIcon(BoxIcon icon) {
+    switch (icon) {
+    case BoxIcon::Warning:
+    case BoxIcon::Exclamation: return QMessageBox::Warning;
+    case BoxIcon::Stop: return QMessageBox::Critical;
+    case BoxIcon::Information: return QMessageBox::Information;
+    case BoxIcon::Question: return QMessageBox::Question;
+    case BoxIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons qtButtons(BoxButtons buttons) {
+    switch (buttons) {
+    case BoxButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case BoxButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case BoxButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case BoxButtons::Ok: break;
+    }
+    return QMessageBox::Ok;
+}
+
+BoxResult resultOf(int button) {
+    switch (button) {
+    case QMessageBox::Cancel: return BoxResult::Cancel;
+    case QMessageBox::Retry: return BoxResult::Retry;
+    case QMessageBox::Yes: return BoxResult::Yes;
+    case QMessageBox::No: return BoxResult::No;
+    default: return BoxResult::Ok;
+    }
+}
+
+// Shared set-up of both file dialogs.
+void prepare(QFileDialog& dialog, const FileDialogRequest& request) {
+    dialog.setWindowTitle(QString::fromStdString(request.caption));
+    if (!request.initialFolder.empty()) dialog.setDirectory(QString::fromStdString(request.initialFolder));
+    dialog.setNameFilter(qtFileFilter(request.filter));
+    dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
+}
+
+std::optional<std::string> chosen(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+} // namespace
+
+QString qtFileFilter(const std::string& filter) {
+    QStringList entries;
+    for (const auto& f : parseFileFilter(filter)) {
+        QString patterns = QString::fromStdString(f.patterns);
+        patterns.replace(QChar(';'), QChar(' '));
+        entries << QStringLiteral("%1 (%2)").arg(QString::fromStdString(f.description), patterns);
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+BoxResult QtPrompter::showBox(const std::string& text, const std::string& caption, BoxIcon icon,
+                              BoxButtons buttons) {
+    QMessageBox box(qtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                    qtButtons(buttons), m_parent);
+    return resultOf(box.exec());
+}
+
+std::optional<std::string> QtPrompter::openFile(const FileDialogRequest& request) {
+    QFileDialog dialog(m_parent);
+    prepare(dialog, request);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    return chosen(dialog);
+}
+
+std::optional<std::string> QtPrompter::saveFile(const FileDialogRequest& request) {
+    QFileDialog dialog(m_parent);
+    prepare(dialog, request);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    return chosen(dialog);
+}
+
+} // namespace nv

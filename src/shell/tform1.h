@@ -1,0 +1,297 @@
+#pragma once
+// The main window. Its controls carry the names the rest of the program and
+// the tests reach them by; one handler serves a whole family of per-key
+// controls and finds its key through the control's Tag.
+//
+// The class is split over several source files by concern, so each area can
+// be worked on alone:
+//   tform1.cpp           structure, control arrays, start-up and close, menus,
+//                        toolbar, status bar, focus parking, event plumbing
+//   tform1_editing.cpp   editing handlers and the refresh operations
+//   tform1_tablefile.cpp Open, Save, Restore all factory settings
+//   tform1_synth.cpp     frequency field, register settings load/save
+//   tform1_device.cpp    Link, Reset, Write, Read
+
+#include "config/unit_image.h"
+#include "shell/control_array.h"
+#include "shell/prompter.h"
+
+#include <QMainWindow>
+#include <QHash>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace nv {
+class MemoEdit;
+class PanelStatusBar;
+class WindowUiHooks;
+} // namespace nv
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Runs the creation steps; the showing steps run when the window is first shown.
+    explicit TForm1(nv::Prompter& prompter, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    nv::UnitImage& image() { return m_image; }
+    nv::UiHooks& uiHooks();
+    nv::Prompter& prompter() { return m_prompter; }
+    nv::WindowUiHooks& windowUiHooks();
+
+    // Text of status panel 1 (" Ready" at start).
+    QString statusText() const;
+    void setStatusText(const QString& text);
+
+    // Gives the focus to Edit1, so the field being edited runs its leave handling.
+    void parkFocus();
+
+    // Runs the click handler bound to a list or check box, as a user's click would.
+    void runClick(QObject* control);
+    // Sets a box programmatically; runs its click handler exactly when the state
+    // changes (a box set to the state it shows runs nothing).
+    void setBoxChecked(QCheckBox* box, bool checked);
+    // Moves the focus to a control without running its enter handler (for a
+    // leave check that sends the user back to the field they left).
+    void refocus(QWidget* control);
+
+    // Window state other parts read.
+    int ProgramMode = 0;        // 0 Normal Mode, 1 S29 Mode
+    std::string StartFolder;    // working directory when the window was created
+    int ComPortIndex = 0;       // 0..15: "COM1".."COM16"
+
+    // Control arrays, indexed by Tag.
+    nv::ControlArray<QLineEdit> edtAddr{"edtAddr", 52};
+    nv::ControlArray<QComboBox> cboType{"cboType", 20};
+    nv::ControlArray<QComboBox> cboFunBit{"cboFunBit", 20};
+    nv::ControlArray<QCheckBox> chkCan{"chkCan", 20};
+    nv::ControlArray<QLineEdit> edtCanLen{"edtCanLen", 20};
+    nv::ControlArray<nv::MemoEdit> memCanMsg{"memCanMsg", 20};
+    nv::ControlArray<QLabel> lblHexR{"lblHexR", 8};
+    nv::ControlArray<QLabel> lblReg{"lblReg", 8};
+
+    // Controls with a role of their own.
+    QWidget* ToolBar1 = nullptr;     // the strip along the top holding the four buttons
+    QToolButton* SpeedButton3 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    QToolButton* SpeedButton6 = nullptr;
+    QToolButton* SpeedButton5 = nullptr;
+    QGroupBox* groupNewFreq = nullptr;
+    QLineEdit* edtNewFreq = nullptr;
+    QGroupBox* GroupBox16 = nullptr;
+    QComboBox* cboComPort = nullptr;
+    QPushButton* btReset = nullptr;
+    QPushButton* btnLink = nullptr;
+    QLabel* lblFirmwareVer = nullptr;
+    QLabel* lblVersion = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QComboBox* cboBaud = nullptr;
+    QCheckBox* chkCtl1 = nullptr;
+    QCheckBox* chkSTE = nullptr;
+    QComboBox* cboExpans = nullptr;
+    QLabel* lblExpans = nullptr;
+    QTabWidget* pacCapMsg = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet5 = nullptr;
+    QWidget* TabSheet4 = nullptr;
+    QWidget* tabSystem = nullptr;
+    QGroupBox* grpKeys1 = nullptr;  // the group of "Pager DataBase 1"
+    QGroupBox* grpKeys2 = nullptr;
+    QGroupBox* grpKeysF = nullptr;
+    nv::PanelStatusBar* StatusBar1 = nullptr;
+    QProgressBar* PB1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLabel* lblFilename = nullptr;
+
+    // Config page.
+    QGroupBox* grpFreq = nullptr;
+    QCheckBox* chkCtl2 = nullptr;
+    QCheckBox* chkWaveOut = nullptr;
+    QCheckBox* chkCPanel = nullptr;
+    QComboBox* cboHeartBeat = nullptr;
+    QComboBox* cboRepTime = nullptr;
+    QComboBox* cboTimeout = nullptr;
+    QCheckBox* chkCtl5 = nullptr;
+    QComboBox* cboRepTime1 = nullptr;
+    QComboBox* cboTimeout1 = nullptr;
+    QComboBox* cboLEDMode = nullptr;
+    QCheckBox* chkCtl4 = nullptr;
+    QLineEdit* edtAddr52 = nullptr;
+    QLineEdit* edtTimeoutMsg = nullptr;
+    QCheckBox* chkCtl3 = nullptr;
+    QLineEdit* edtAddr51 = nullptr;
+    QLineEdit* edtOnString = nullptr;
+
+    // Menu bar.
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* Restoreallfactorysettings1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* File2 = nullptr;
+    QAction* Open2 = nullptr;
+    QMenu* Page1 = nullptr;
+    QAction* SetCapcode1 = nullptr;
+    QMenu* ToFlash2 = nullptr;
+    QAction* Write1 = nullptr;
+    QAction* Read1 = nullptr;
+    QMenu* System1 = nullptr;
+    QAction* NormalMode1 = nullptr;
+    QAction* S29Mode1 = nullptr;
+    QAction* System2 = nullptr;
+    QAction* About1 = nullptr;
+
+    // The file dialogs' settings; shown through the prompter.
+    nv::FileDialogRequest OpenDialog1;
+    nv::FileDialogRequest SaveDialog1;
+
+    // ---- Window life (tform1.cpp) ----
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormResize();
+    void cboComPortClick(QObject* Sender);
+    void FormMouseMove(QObject* Sender);
+    void GroupBox3MouseMove(QObject* Sender);
+    void StatusBar1DrawPanel(int panel, const QRect& rect);
+
+    // ---- Menu commands without an editing, file or device body (tform1.cpp) ----
+    void Exit1Click();
+    void Open2Click();
+    void SetCapcode1Click();
+    void NormalMode1Click();
+    void S29Mode1Click();
+    void System2Click();
+    void About1Click();
+
+    // ---- Editing handlers and refreshes (tform1_editing.cpp) ----
+    void edtAddrEnter(QObject* Sender);
+    void edtAddrKeyPress(QObject* Sender, QChar& Key);
+    void edtAddrExit(QObject* Sender);
+    void cboType17Click(QObject* Sender);
+    void cboFunBit1Click(QObject* Sender);
+    void chkCan17Click(QObject* Sender);
+    void memCanMsg17KeyPress(QObject* Sender, QChar& Key);
+    void memCanMsg17KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void memCanMsg17KeyUp(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    void memCanMsg17Exit(QObject* Sender);
+    void cboBaudClick(QObject* Sender);
+    void chkCtl1Click(QObject* Sender);
+    void chkCtl2Click(QObject* Sender);
+    void chkCtl3Click(QObject* Sender);
+    void chkCtl4Click(QObject* Sender);
+    void chkCtl5Click(QObject* Sender);
+    void chkWaveOutClick(QObject* Sender);
+    void chkCPanelClick(QObject* Sender);
+    void chkSTEClick(QObject* Sender);
+    void cboTimeoutClick(QObject* Sender);
+    void cboRepTimeClick(QObject* Sender);
+    void cboTimeout1Click(QObject* Sender);
+    void cboRepTime1Click(QObject* Sender);
+    void cboLEDModeClick(QObject* Sender);
+    void cboHeartBeatClick(QObject* Sender);
+    void cboExpansClick(QObject* Sender);
+    void edtAddr51Enter(QObject* Sender);
+    void edtAddr51KeyPress(QObject* Sender, QChar& Key);
+    void edtAddr51Exit(QObject* Sender);
+    void edtAddr52Exit(QObject* Sender);
+    void edtOnStringExit(QObject* Sender);
+    void edtTimeoutMsgExit(QObject* Sender);
+    void edtDelay1Enter(QObject* Sender);
+    void edtDelayKeyPress(QObject* Sender, QChar& Key);
+    void refreshKeyFields();
+    void refreshConfigPage();
+    void refreshWindowFromImage();
+
+    // ---- Table file (tform1_tablefile.cpp) ----
+    void Open1Click();
+    void Save1Click();
+    void Restoreallfactorysettings1Click();
+
+    // ---- Synthesizer (tform1_synth.cpp) ----
+    void edtNewFreqExit(QObject* Sender);
+    void showFrequency();
+    void loadRegisterSettings();   // start-up step S5
+    void packRegisters();          // start-up step S6, fields into words
+    void unpackRegisters();        // words into fields
+    void restoreFactoryRegisters();
+    void saveRegisterSettings();   // on close
+
+    // ---- Device (tform1_device.cpp) ----
+    void btnLinkClick();
+    void btResetClick();
+    void Write1Click();
+    void Read1Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    using NotifyHandler = void (TForm1::*)(QObject*);
+    using KeyPressHandler = void (TForm1::*)(QObject*, QChar&);
+    using KeyHandler = void (TForm1::*)(QObject*, int&, Qt::KeyboardModifiers);
+    struct Bindings {
+        NotifyHandler enter = nullptr;
+        NotifyHandler exit = nullptr;
+        NotifyHandler click = nullptr;
+        KeyPressHandler keyPress = nullptr;
+        KeyHandler keyDown = nullptr;
+        KeyHandler keyUp = nullptr;
+        NotifyHandler mouseMove = nullptr;
+    };
+
+    void buildMenus();
+    void buildToolBar(QWidget* client);
+    void buildFrequencyGroup(QWidget* client);
+    void buildSerialGroup(QWidget* client);
+    void buildBaudGroup(QWidget* client);
+    void buildPages(QWidget* client);
+    QGroupBox* buildKeyPage(QWidget* page, int firstKey, int keyCount, int groupHeight);
+    void buildConfigPage(QWidget* page);
+    void buildStatusBar();
+    void buildControlArrays();
+    void bind(QObject* control, const Bindings& bindings);
+    void bindAll();
+    bool dispatchKeyPress(QObject* watched, const Bindings& b, QKeyEvent* key);
+    // Runs a handler; an error escaping it is shown in the error box.
+    void guarded(const std::function<void()>& handler);
+
+    nv::Prompter& m_prompter;
+    nv::UnitImage m_image;
+    std::unique_ptr<nv::WindowUiHooks> m_uiHooks;
+    QHash<QObject*, Bindings> m_bindings;
+    QObject* m_enterSuppressedFor = nullptr;
+    bool m_replayingKey = false;
+    bool m_shown = false;
+    bool m_closed = false;
+
+    // ---- Editing (tform1_editing.cpp): private members and helpers ----
+
+    // ---- Table file (tform1_tablefile.cpp): private members and helpers ----
+
+    // ---- Synthesizer (tform1_synth.cpp): private members and helpers ----
+
+    // ---- Device (tform1_device.cpp): private members and helpers ----
+};

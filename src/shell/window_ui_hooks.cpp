@@ -1,0 +1,44 @@
+#include "shell/window_ui_hooks.h"
+
+#include "shell/panel_status_bar.h"
+#include "shell/prompter.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace nv {
+
+WindowUiHooks::WindowUiHooks(PanelStatusBar& statusBar, QProgressBar& progress, Prompter& prompter)
+    : m_statusBar(statusBar), m_progress(progress), m_prompter(prompter),
+      m_sleeper([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {}
+
+void WindowUiHooks::setStatusText(const std::string& text) {
+    m_statusBar.setPanelText(1, QString::fromStdString(text));
+}
+
+void WindowUiHooks::setProgressMax(int maximum) { m_progress.setMaximum(maximum); }
+
+void WindowUiHooks::setProgressPosition(int position) { m_progress.setValue(position); }
+
+void WindowUiHooks::advanceProgress(int by) {
+    // The bar stops at its maximum instead of refusing a value past it.
+    const int from = std::max(m_progress.minimum(), m_progress.value());
+    m_progress.setValue(std::min(m_progress.maximum(), from + by));
+}
+
+BoxResult WindowUiHooks::showBox(const std::string& text, const std::string& caption, BoxIcon icon,
+                                 BoxButtons buttons) {
+    return m_prompter.showBox(text, caption, icon, buttons);
+}
+
+void WindowUiHooks::processEvents() { QCoreApplication::processEvents(); }
+
+void WindowUiHooks::sleepMs(int milliseconds) {
+    if (milliseconds > 0) m_sleeper(milliseconds);
+}
+
+} // namespace nv
