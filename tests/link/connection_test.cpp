@@ -1,0 +1,317 @@
+// Finding and identifying the unit, the attempt series of the Connection
+// dialog, and the reset, against the simulated unit.
+
+#include "comm_port_pty.h"
+#include "device_link_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace nv::test {
+namespace {
+
+TEST(FirmwareCaption, FormatsMajorDotTwoDigitMinorAndBlanksUnsetVersions) {
+    struct Case { Byte major, minor; const char* caption; };
+    const Case cases[] = {
+        {0x01, 0x05, "1.05"}, {0x01, 0x50, "1.80"}, {0x0A, 0x00, "10.00"}, {0x00, 0x07, "0.07"},
+        {0xFF, 0xFF, ""},     {0x00, 0x00, ""},     {0xFF, 0x00, "255.00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(firmwareCaption(c.major, c.minor), c.caption) << int(c.major) << "." << int(c.minor);
+}
+
+TEST(Connect, OpensTheChosenComEntryAndLeavesThePortOpen) {
+    DeviceLinkRig rig;
+    rig.ports.linkPort("COM12", rig.server.slavePath());
+    rig.ports.linkPort("COM1", "/nonexistent/tty");
+    rig.window.portIndex = 11;
+    ASSERT_TRUE(rig.connection.Connect());
+    EXPECT_TRUE(rig.port.IsOpen());
+    EXPECT_EQ(rig.port.PortName(), "COM12");
+    EXPECT_EQ(rig.port.BaudRate(), 19200u);
+    EXPECT_EQ(rig.port.StopBits(), 2);
+    EXPECT_TRUE(rig.hooks.boxes.empty());
+}
+
+TEST(Connect, SilentUnitFailsWithoutAMessageAndClosesThePort) {
+    sim::Faults silent;
+    silent.silent = true;
+    DeviceLinkRig rig(silent);
+    EXPECT_FALSE(rig.connection.Connect());
+    EXPECT_FALSE(rig.port.IsOpen());
+    EXPECT_FALSE(rig.frames.FastPoll);
+    EXPECT_TRUE(rig.hooks.boxes.empty());
+}
+
+TEST(Connect, PortHeldElsewhereOrMissingIsReportedAndNothingSent) {
+    DeviceLinkRig rig;
+    // Another program holds the port.
+    TCommPort other(rig.ports.str());
+    other.OpenWith(19200, "COM1", 2);
+    EXPECT_FALSE(rig.connection.Connect());
+    other.Close();
+    rig.ports.linkPort("COM1", "/nonexistent/tty");
+    EXPECT_FALSE(rig.connection.Connect());
+    // Both raise the open error code 8, which carries the in-use text.
+    EXPECT_EQ(rig.hooks.messageTexts(), (std::vector<std::string>{msg::kOpenPortInUse, msg::kOpenPortInUse}));
+    EXPECT_EQ(rig.hooks.boxes[0].caption, kAppTitle);
+    EXPECT_EQ(rig.requestCount(), 0u);
+}
+
+TEST(Handshake, AnsweredByTheUnitAndFailsOnAClosedPortOrSilence) {
+    DeviceLinkRig rig;
+    EXPECT_FALSE(rig.connection.Handshake());  // port not open yet
+    ASSERT_TRUE(rig.connection.openPort());
+    EXPECT_TRUE(rig.connection.Handshake());
+    sim::Faults silent;
+    silent.silent = true;
+    rig.setFaults(silent);
+    EXPECT_FALSE(rig.connection.Handshake());
+    EXPECT_TRUE(rig.hooks.boxes.empty());
+}
+
+TEST(Handshake, AcceptsEtxAsAnswerAndRefusesAnyOtherByte) {
+    struct Case { std::uint8_t answer; bool accepted; };
+    for (const Case c : {Case{0x06, true}, Case{0x03, true}, Case{0x15, false}, Case{0x00, false}}) {
+        PtyPair pty;
+        ScratchFolder ports;
+        ports.linkPort("COM1", pty.slavePath());
+        TCommPort port(ports.str());
+        UnitImage image;
+        QuickSleepHooks hooks;
+        RecordingDeviceWindow window;
+        FrameLayer frames(port, image, hooks);
+        Connection connection(frames, image, window);
+        ASSERT_TRUE(connection.openPort());
+        std::vector<std::uint8_t> sent;
+        // The answer follows the handshake byte, as the unit's would.
+        std::thread unit([&] {
+            sent = pty.received(1);
+            EXPECT_EQ(::write(pty.masterFd(), &c.answer, 1), 1);
+        });
+        EXPECT_EQ(connection.Handshake(), c.accepted) << int(c.answer);
+        unit.join();
+        EXPECT_EQ(sent, std::vector<std::uint8_t>{0x0E});
+    }
+}
+
+// ---- Identify ---------------------------------------------------------------
+
+TEST(Identify, ProgrammedUnitPassesAndItsFirmwareVersionIsShown) {
+    DeviceLinkRig rig;
+    const auto configBefore = rig.image.workingConfig;
+    ASSERT_TRUE(rig.connection.Identify());
+    EXPECT_EQ(rig.window.versionCaption, "1.05");
+    EXPECT_EQ(rig.image.configByte(cfg::kFirmwareMajor), 1);
+    EXPECT_EQ(rig.image.configByte(cfg::kFirmwareMinor), 5);
+    // Nothing else of the image changes.
+    auto expected = configBefore;
+    expected[cfg::kFirmwareMajor] = 1;
+    expected[cfg::kFirmwareMinor] = 5;
+    EXPECT_EQ(rig.image.workingConfig, expected);
+    EXPECT_FALSE(rig.port.IsOpen());
+    EXPECT_TRUE(rig.hooks.boxes.empty());
+    EXPECT_EQ(rig.hooks.lastStatus(), msg::kReady);
+}
+
+TEST(Identify, UnprogrammedUnitPassesWithoutModelChecks) {
+    DeviceLinkRig rig({}, /*blankUnit=*/true);
+    ASSERT_TRUE(rig.connection.Identify());
+    EXPECT_EQ(rig.window.versionCaption, "1.05");
+    EXPECT_TRUE(rig.hooks.boxes.empty());
+}
+
+// Model record contents and what identification makes of them.
+TEST(Identify, ModelRecordChecks) {
+    struct Case {
+        const char* name;
+        sim::Faults faults;
+        bool passes;
+        std::string message;
+    };
+    sim::Faults badSum;
+    badSum.badConfigSum = true;
+    sim::Faults nv820;
+    nv820.modelName = "NV820";
+    sim::Faults padded;
+    padded.modelName = "NV820Dizi     ";
+    sim::Faults leadingBlank;
+    leadingBlank.modelName = " NV820Dizi";
+    const Case cases[] = {
+        {"bad sum", badSum, false, msg::kEepromDataError},
+        {"other model", nv820, false, "This model is not NV820Dizi. This model is NV820"},
+        {"name padded with blanks", padded, true, ""},
+        {"name after a blank", leadingBlank, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceLinkRig rig(c.faults);
+        EXPECT_EQ(rig.connection.Identify(), c.passes);
+        EXPECT_FALSE(rig.port.IsOpen());
+        EXPECT_FALSE(rig.window.closed);
+        if (c.passes) {
+            EXPECT_TRUE(rig.hooks.boxes.empty());
+        } else {
+            EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{c.message});
+            EXPECT_FALSE(rig.window.versionCaption.has_value());
+            EXPECT_EQ(rig.image.configByte(cfg::kFirmwareMajor), 0xFF);
+        }
+    }
+}
+
+TEST(Identify, OldModelEndsTheProgramWithoutReadingTheVersion) {
+    sim::Faults old;
+    old.oldModel = true;
+    DeviceLinkRig rig(old);
+    EXPECT_FALSE(rig.connection.Identify());
+    EXPECT_TRUE(rig.window.closed);
+    EXPECT_TRUE(rig.connection.programEnding());
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kOldModel});
+    EXPECT_FALSE(rig.window.versionCaption.has_value());
+    EXPECT_FALSE(rig.port.IsOpen());
+}
+
+TEST(Identify, SilentUnitReportsErrorStatusAfterTwoConnects) {
+    sim::Faults silent;
+    silent.silent = true;
+    DeviceLinkRig rig(silent);
+    EXPECT_FALSE(rig.connection.Identify());
+    EXPECT_TRUE(rig.hooks.boxes.empty());
+    EXPECT_TRUE(rig.hooks.sawStatus(msg::kError));
+    EXPECT_EQ(rig.hooks.lastStatus(), msg::kReady);
+    EXPECT_EQ(rig.requestCount(), 2u);
+}
+
+// ---- The Connection dialog's attempt series ---------------------------------
+
+TEST(ConnectionAttempts, HandshakeThenIdentifyEnablesReadAndWrite) {
+    DeviceLinkRig rig;
+    rig.attempts.onShow();
+    EXPECT_TRUE(rig.port.IsOpen());
+    EXPECT_EQ(rig.attempts.onTick(), AttemptResult::Finished);
+    rig.attempts.onClose();
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kConnectionSuccess});
+    EXPECT_EQ(rig.window.writeEnabled, true);
+    EXPECT_EQ(rig.window.readEnabled, true);
+    EXPECT_EQ(rig.attempts.AttemptCounter, 0);
+    EXPECT_FALSE(rig.port.IsOpen());
+}
+
+TEST(ConnectionAttempts, FailedIdentificationEnablesWriteOnly) {
+    sim::Faults badSum;
+    badSum.badConfigSum = true;
+    DeviceLinkRig rig(badSum);
+    rig.attempts.onShow();
+    EXPECT_EQ(rig.attempts.onTick(), AttemptResult::Finished);
+    EXPECT_EQ(rig.hooks.messageTexts(),
+              (std::vector<std::string>{msg::kEepromDataError, msg::kInitiationFail}));
+    EXPECT_EQ(rig.window.writeEnabled, true);
+    EXPECT_EQ(rig.window.readEnabled, false);
+}
+
+TEST(ConnectionAttempts, OldModelEndsTheSeriesWithoutFurtherMessages) {
+    sim::Faults old;
+    old.oldModel = true;
+    DeviceLinkRig rig(old);
+    rig.attempts.onShow();
+    EXPECT_EQ(rig.attempts.onTick(), AttemptResult::Finished);
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kOldModel});
+    EXPECT_TRUE(rig.window.closed);
+}
+
+// A port that cannot be opened makes every attempt fail at once, which lets
+// the series be counted without waiting out handshakes.
+TEST(ConnectionAttempts, CountCarriesAcrossShowingsUntilThirtyOneFailures) {
+    ScratchFolder ports;
+    ports.linkPort("COM1", "/nonexistent/tty");
+    TCommPort port(ports.str());
+    UnitImage image;
+    QuickSleepHooks hooks;
+    RecordingDeviceWindow window;
+    FrameLayer frames(port, image, hooks);
+    Connection connection(frames, image, window);
+    ConnectionAttempts attempts(connection);
+
+    attempts.onShow();
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(attempts.onTick(), AttemptResult::TryAgain);
+    attempts.onClose();  // cancelled
+    EXPECT_EQ(attempts.AttemptCounter, 10);
+
+    attempts.onShow();
+    int ticks = 0;
+    while (attempts.onTick() == AttemptResult::TryAgain) ASSERT_LT(++ticks, 100);
+    EXPECT_EQ(ticks + 1, 21);
+    EXPECT_EQ(attempts.AttemptCounter, 0);
+    // A missing device is reported as the port being unavailable, like a held one.
+    EXPECT_EQ(hooks.messageTexts(), (std::vector<std::string>{msg::kOpenPortInUse, msg::kOpenPortInUse,
+                                                              msg::kConnectionFail}));
+    EXPECT_FALSE(window.writeEnabled.has_value());
+    EXPECT_FALSE(window.readEnabled.has_value());
+}
+
+TEST(ConnectionAttempts, SilentUnitRetriesSilently) {
+    sim::Faults silent;
+    silent.silent = true;
+    DeviceLinkRig rig(silent);
+    rig.attempts.onShow();
+    EXPECT_EQ(rig.attempts.onTick(), AttemptResult::TryAgain);
+    EXPECT_EQ(rig.attempts.AttemptCounter, 1);
+    EXPECT_TRUE(rig.hooks.boxes.empty());
+    rig.attempts.onClose();
+    EXPECT_FALSE(rig.port.IsOpen());
+}
+
+// ---- Reset ------------------------------------------------------------------
+
+TEST(SendReset, SendsExactlyTheResetTextAndReportsTheAcknowledgement) {
+    PtyPair pty;
+    ScratchFolder ports;
+    ports.linkPort("COM1", pty.slavePath());
+    TCommPort port(ports.str());
+    UnitImage image;
+    QuickSleepHooks hooks;
+    RecordingDeviceWindow window;
+    FrameLayer frames(port, image, hooks);
+    Connection connection(frames, image, window);
+    window.resetEnabled = true;
+    ASSERT_TRUE(connection.openPort());
+    std::vector<std::uint8_t> sent;
+    std::thread unit([&] {
+        sent = pty.received(10);
+        const std::uint8_t ack = 0x06;
+        EXPECT_EQ(::write(pty.masterFd(), &ack, 1), 1);
+    });
+
+    connection.SendReset();
+    unit.join();
+
+    EXPECT_EQ(sent, (std::vector<std::uint8_t>{0x43, 0x56, 0x54, 0x58, 0x52, 0x45, 0x53, 0x54, 0x3D, 0x0D}));
+    EXPECT_EQ(hooks.statusTexts, (std::vector<std::string>{msg::kResetSending, msg::kResetSuccess}));
+    EXPECT_TRUE(hooks.boxes.empty());
+    EXPECT_EQ(window.resetEnabled, false);
+    EXPECT_TRUE(port.IsOpen());
+}
+
+TEST(SendReset, NeverClaimsSuccessWhenNothingWasSentOrNothingCameBack) {
+    {
+        DeviceLinkRig rig;
+        rig.window.resetEnabled = true;
+        rig.connection.SendReset();  // port closed
+        EXPECT_FALSE(rig.hooks.sawStatus(msg::kResetSuccess));
+        EXPECT_EQ(rig.hooks.lastStatus(), msg::kResetFailed);
+        EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kResetNotConnected});
+        EXPECT_EQ(rig.window.resetEnabled, false);
+    }
+    {
+        sim::Faults silent;
+        silent.silent = true;
+        DeviceLinkRig rig(silent);
+        ASSERT_TRUE(rig.connection.openPort());
+        rig.connection.SendReset();
+        EXPECT_FALSE(rig.hooks.sawStatus(msg::kResetSuccess));
+        EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kResetNoAnswer});
+    }
+}
+
+} // namespace
+} // namespace nv::test

@@ -1,0 +1,89 @@
+#pragma once
+// Test helpers for the device operations: UI hooks whose waits are shortened
+// (the simulated unit answers in real time, but a silent one times out
+// quickly), a window recorder, and a ports folder whose COM entries lead
+// wherever a test wants.
+
+#include "link/device_window.h"
+#include "support/recording_ui_hooks.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace nv::test {
+
+// Every wait takes 1/divisor of the time asked, and at least 1 ms, so that a
+// poll loop still gives the simulated unit time to answer.
+class QuickSleepHooks : public RecordingUiHooks {
+public:
+    explicit QuickSleepHooks(int divisor = 25) : m_divisor(divisor) {}
+    void sleepMs(int milliseconds) override {
+        sleptMs += milliseconds;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, milliseconds / m_divisor)));
+    }
+
+    bool sawMessage(const std::string& text) const {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const RecordedBox& b) { return b.text == text; });
+    }
+    bool sawStatus(const std::string& text) const {
+        return std::find(statusTexts.begin(), statusTexts.end(), text) != statusTexts.end();
+    }
+
+private:
+    int m_divisor;
+};
+
+class RecordingDeviceWindow : public DeviceWindow {
+public:
+    std::optional<bool> writeEnabled;
+    std::optional<bool> readEnabled;
+    std::optional<bool> resetEnabled;
+    std::optional<std::string> versionCaption;
+    bool closed = false;
+    int refreshes = 0;
+    int portIndex = 0;
+
+    void setWriteEnabled(bool enabled) override { writeEnabled = enabled; }
+    void setReadEnabled(bool enabled) override { readEnabled = enabled; }
+    void setResetEnabled(bool enabled) override { resetEnabled = enabled; }
+    void setVersionCaption(const std::string& caption) override { versionCaption = caption; }
+    void closeMainWindow() override { closed = true; }
+    void refreshWindowFromImage() override { ++refreshes; }
+    int comPortIndex() const override { return portIndex; }
+};
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::random_device random;
+        m_path = std::filesystem::temp_directory_path() /
+                 ("nv820-test-" + std::to_string(random()) + "-" + std::to_string(random()));
+        std::filesystem::create_directories(m_path);
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::string str() const { return m_path.string(); }
+    // Makes portName (e.g. "COM1") lead to target.
+    void linkPort(const std::string& portName, const std::string& target) const {
+        std::error_code ignored;
+        std::filesystem::remove(m_path / portName, ignored);
+        std::filesystem::create_symlink(target, m_path / portName);
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+} // namespace nv::test
