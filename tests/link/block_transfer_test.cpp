@@ -1,0 +1,194 @@
+// Write and Read against the simulated unit: what reaches the unit, what
+// comes back into the image, and how each ends.
+
+#include "device_link_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+
+namespace nv::test {
+namespace {
+
+// A start-up image with edits in the keys, the database and the configuration.
+void editedImage(UnitImage& image) {
+    image.buildStartupImage();
+    std::memcpy(image.keyTable[3].capcode, "0012345", kCapcodeDigits);
+    image.keyTable[3].messageType = 2;
+    image.keyTable[18].functionBits = 3;
+    image.databaseImage[db::slotOffset(2)] = 'H';
+    image.databaseImage[db::lengthOffset(2)] = 1;
+    image.setConfigWord16(cfg::kKeyRepeatSeconds, 90);
+    image.setConfigByte(cfg::kLedMode, 1);
+    image.setPllWord(2, 0x83C2A5);
+}
+
+TEST(WriteDevice, StoresEveryBlockWithItsModelRecordAndLeavesThePortOpenForReset) {
+    DeviceLinkRig rig;
+    editedImage(rig.image);
+    const std::uint32_t settingsSum = std::accumulate(rig.image.workingConfig.begin(), rig.image.workingConfig.end(), 0u);
+
+    rig.transfer.WriteDevice();
+
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kTransmitSuccess});
+    EXPECT_EQ(rig.window.writeEnabled, true);
+    EXPECT_EQ(rig.window.resetEnabled, true);
+    EXPECT_TRUE(rig.port.IsOpen());
+    EXPECT_EQ(rig.hooks.lastStatus(), msg::kReady);
+
+    std::vector<Byte> config(kBlockSize, 0xFF);
+    std::copy(rig.image.workingConfig.begin(), rig.image.workingConfig.end(), config.begin());
+    EXPECT_EQ(rig.unitBytes(kConfigAddress, kBlockSize), config);
+    std::vector<Byte> database = bytesOf(rig.image.databaseImage);
+    EXPECT_EQ(std::vector<Byte>(database.begin() + 33, database.begin() + 40),
+              (std::vector<Byte>{'0', '0', '1', '2', '3', '4', '5'}));
+    EXPECT_EQ(rig.unitBytes(kDatabaseAddress, kBlockSize), database);
+
+    // The name, six zero bytes, the sum of the 2048-byte block (1844 of them 0xFF).
+    const auto record = rig.unitBytes(kModelRecordAddress, kModelRecordSize);
+    const std::uint16_t sum = static_cast<std::uint16_t>((settingsSum + 1844u * 255u) % 65536u);
+    std::vector<Byte> expected = {'N', 'V', '8', '2', '0', 'D', 'i', 'z', 'i', 0, 0, 0, 0, 0, 0,
+                                  static_cast<Byte>(sum & 0xFF), static_cast<Byte>(sum >> 8), 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(record, expected);
+
+    rig.connection.SendReset();
+    EXPECT_EQ(rig.hooks.lastStatus(), msg::kResetSuccess);
+    EXPECT_EQ(rig.window.resetEnabled, false);
+}
+
+TEST(WriteDevice, BlankDatabaseIsNeitherWrittenNorVerified) {
+    DeviceLinkRig rig;
+    rig.image.buildStartupImage();
+    rig.image.databaseImage.fill(0xFF);
+    rig.image.loadKeysFromDatabase();  // the keys of a blank unit are 0xFF too
+
+    rig.transfer.WriteDevice();
+
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kTransmitSuccess});
+    // connect, erase, config write and read-back, model record write and read-back
+    EXPECT_EQ(rig.requestCount(), 6u);
+    EXPECT_EQ(rig.unitBytes(kDatabaseAddress, kBlockSize), std::vector<Byte>(kBlockSize, 0xFF));
+}
+
+TEST(WriteDevice, CorruptedReadBackNamesTheReadRequestAndLeavesThePortOpen) {
+    sim::Faults corrupt;
+    corrupt.corruptReads = true;
+    DeviceLinkRig rig(corrupt);
+    rig.image.buildStartupImage();
+    rig.window.resetEnabled = false;
+
+    rig.transfer.WriteDevice();
+
+    // Requests 0x81 connect, 0x82 erase, 0x83 config write, 0x84 its read-back.
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{"Read Error! Htag = 132"});
+    EXPECT_TRUE(rig.port.IsOpen());
+    EXPECT_EQ(rig.window.writeEnabled, true);
+    EXPECT_EQ(rig.window.resetEnabled, false);
+    EXPECT_EQ(rig.hooks.progressPosition, 0);
+}
+
+TEST(WriteDevice, UnitNotFound) {
+    sim::Faults silent;
+    silent.silent = true;
+    DeviceLinkRig rig(silent);
+    rig.image.buildStartupImage();
+    rig.transfer.WriteDevice();
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kBoardNotFound});
+    EXPECT_EQ(rig.window.writeEnabled, true);
+    EXPECT_FALSE(rig.port.IsOpen());
+    EXPECT_EQ(rig.hooks.lastStatus(), msg::kReady);
+}
+
+TEST(ReadDevice, BringsBackWhatWriteStored) {
+    DeviceLinkRig rig;
+    editedImage(rig.image);
+    rig.transfer.WriteDevice();
+    ASSERT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kTransmitSuccess});
+    const UnitImage written = rig.image;
+
+    UnitImage& fresh = rig.image;
+    fresh = UnitImage();
+    fresh.buildStartupImage();
+    rig.hooks.boxes.clear();
+    rig.transfer.ReadDevice();
+
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kReadSuccess});
+    auto expectedConfig = written.workingConfig;
+    expectedConfig[cfg::kFirmwareMajor] = 1;
+    expectedConfig[cfg::kFirmwareMinor] = 5;
+    EXPECT_EQ(fresh.workingConfig, expectedConfig);
+    EXPECT_EQ(fresh.databaseImage, written.databaseImage);
+    EXPECT_EQ(fresh.modelImage, written.modelImage);
+    EXPECT_EQ(std::memcmp(fresh.keyTable.data(), written.keyTable.data(), sizeof fresh.keyTable), 0);
+    EXPECT_EQ(rig.window.refreshes, 1);
+    EXPECT_EQ(rig.window.versionCaption, "1.05");
+    EXPECT_EQ(rig.window.readEnabled, true);
+    EXPECT_FALSE(rig.port.IsOpen());
+}
+
+TEST(ReadDevice, DiziModelZeroIsWarnedBeforeSuccess) {
+    sim::Faults zero;
+    zero.diziModelZero = true;
+    DeviceLinkRig rig(zero);
+    rig.image.buildStartupImage();
+    rig.transfer.ReadDevice();
+    ASSERT_EQ(rig.hooks.boxes.size(), 2u);
+    EXPECT_EQ(rig.hooks.boxes[0].text, "This model is not NV820 Zeda. This model is NV820. \n");
+    EXPECT_EQ(rig.hooks.boxes[0].caption, "NV820 Zeda");
+    EXPECT_EQ(rig.hooks.boxes[0].icon, BoxIcon::Exclamation);
+    EXPECT_EQ(rig.hooks.boxes[1].text, msg::kReadSuccess);
+}
+
+TEST(ReadDevice, BlankImagesAreNotAskedFor) {
+    DeviceLinkRig rig;
+    rig.image.configImage.fill(0xFF);
+    rig.image.databaseImage.fill(0xFF);
+    rig.transfer.ReadDevice();
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kReadSuccess});
+    EXPECT_EQ(rig.requestCount(), 3u);  // connect, model record, firmware version
+    EXPECT_EQ(rig.image.configImage, rig.image.blankBlock);
+    EXPECT_EQ(rig.image.databaseImage, rig.image.blankBlock);
+}
+
+// A read that fails at any step leaves the image as it was and the window
+// unrefreshed, whatever it had received before.
+TEST(ReadDevice, FailurePartWayChangesNothing) {
+    struct Case { const char* name; sim::Faults faults; const char* message; };
+    sim::Faults silentAtModel;
+    silentAtModel.silentFromRequest = 4;  // connect, config, database, model record
+    sim::Faults lostByteEachAnswer;
+    lostByteEachAnswer.loseByteAt = 30;
+    sim::Faults vanishAtFirmware;
+    vanishAtFirmware.vanishAfterRequests = 4;
+    const Case cases[] = {
+        {"silent at the model record", silentAtModel, "Transmit Error!"},
+        {"lost byte in the config block", lostByteEachAnswer, "Read Error! Htag = 130"},
+        {"unit gone before the firmware version", vanishAtFirmware, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceLinkRig rig(c.faults);
+        rig.image.buildStartupImage();
+        rig.image.setConfigByte(cfg::kLedMode, 3);
+        const UnitImage before = rig.image;
+
+        rig.transfer.ReadDevice();
+
+        EXPECT_FALSE(rig.hooks.sawMessage(msg::kReadSuccess));
+        ASSERT_FALSE(rig.hooks.boxes.empty());
+        if (c.message) {
+            EXPECT_EQ(rig.hooks.boxes.front().text, c.message);
+        }
+        EXPECT_EQ(rig.image.workingConfig, before.workingConfig);
+        EXPECT_EQ(rig.image.configImage, before.configImage);
+        EXPECT_EQ(rig.image.databaseImage, before.databaseImage);
+        EXPECT_EQ(rig.image.modelImage, before.modelImage);
+        EXPECT_EQ(rig.window.refreshes, 0);
+        EXPECT_EQ(rig.window.readEnabled, true);
+        EXPECT_FALSE(rig.port.IsOpen());
+    }
+}
+
+} // namespace
+} // namespace nv::test
