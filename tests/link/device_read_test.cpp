@@ -25,15 +25,18 @@ std::vector<std::uint8_t> response(std::size_t payload, bool withSum) {
 
 TEST(ResponseIsWhole, AcceptsOnlyTheFullPayloadWithAMatchingSumOrNone) {
     struct Case { const char* name; std::vector<std::uint8_t> bytes; std::size_t payload; bool whole; };
-    auto summed = response(20, true);
-    auto badSum = summed;
-    badSum.back() ^= 0x01;
-    auto alteredPayload = summed;
-    alteredPayload[20] ^= 0x80;
+    const auto summed = response(20, true);
+    const auto flipped = [&](std::size_t at) {
+        auto r = summed;
+        r.at(at) = static_cast<std::uint8_t>(r.at(at) ^ 0x80);
+        return r;
+    };
     auto lostByte = summed;
     lostByte.erase(lostByte.begin() + 16);
-    auto extraByte = summed;
-    extraByte.insert(extraByte.begin(), 0x55);
+    auto extraByte = std::vector<std::uint8_t>{0x55};
+    extraByte.insert(extraByte.end(), summed.begin(), summed.end());
+    const auto badSum = flipped(summed.size() - 1);
+    const auto alteredPayload = flipped(20);
     const Case cases[] = {
         {"header, payload and sum", summed, 20, true},
         {"header and payload only", response(20, false), 20, true},
