@@ -1,0 +1,192 @@
+// Every device operation against every way the unit can misbehave, at every
+// request: the operation ends (never hangs), never crashes, never reports
+// success after a failure, and leaves the commands usable. Where it does
+// report success, what it claims is true: the unit holds what Write sent, the
+// image holds what the unit sent.
+
+#include "device_link_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace nv::test {
+namespace {
+
+enum class Operation { Identify, Write, Read };
+enum class Expect { Success, Failure, Either };
+
+// Framed requests each operation sends when all goes well.
+constexpr unsigned requestsOf(Operation op) {
+    switch (op) {
+    case Operation::Identify: return 4;  // connect, model record, config, firmware
+    case Operation::Write: return 8;     // connect, erase, 3 x (write, read back)
+    case Operation::Read: return 5;      // connect, config, database, model record, firmware
+    }
+    return 0;
+}
+
+const char* nameOf(Operation op) {
+    switch (op) {
+    case Operation::Identify: return "Identify";
+    case Operation::Write: return "Write";
+    case Operation::Read: return "Read";
+    }
+    return "";
+}
+
+struct Row {
+    Operation op;
+    std::string fault;
+    sim::Faults faults;
+    Expect expect;
+};
+
+std::vector<Row> matrix() {
+    std::vector<Row> rows;
+    for (Operation op : {Operation::Identify, Operation::Write, Operation::Read}) {
+        const unsigned n = requestsOf(op);
+        const auto add = [&](std::string fault, sim::Faults f, Expect e) {
+            rows.push_back({op, std::string(nameOf(op)) + "_" + fault, f, e});
+        };
+        for (unsigned k = 1; k <= n; ++k) {
+            sim::Faults silent;
+            silent.silentFromRequest = k;
+            add("SilentFromRequest" + std::to_string(k), silent, Expect::Failure);
+            sim::Faults reject;
+            reject.rejectRequest = k;
+            // Identify tries a refused connect once more.
+            const bool retried = op == Operation::Identify && k == 1;
+            add("RejectRequest" + std::to_string(k), reject, retried ? Expect::Success : Expect::Failure);
+            if (k < n) {
+                sim::Faults vanish;
+                vanish.vanishAfterRequests = k;
+                add("VanishAfterRequest" + std::to_string(k), vanish, Expect::Failure);
+            }
+        }
+        sim::Faults silent;
+        silent.silent = true;
+        add("SilentAltogether", silent, Expect::Failure);
+        for (std::size_t at : {std::size_t{1}, std::size_t{30}}) {
+            sim::Faults lose;
+            lose.loseByteAt = at;
+            add("LoseByteAt" + std::to_string(at), lose, Expect::Failure);
+        }
+        sim::Faults noiseBefore;
+        noiseBefore.extraBytes = 2;
+        add("ExtraBytesBefore", noiseBefore, Expect::Failure);
+        sim::Faults noiseAfter;
+        noiseAfter.extraBytes = 2;
+        noiseAfter.extraBytesAfter = true;
+        add("ExtraBytesAfter", noiseAfter, Expect::Either);
+        sim::Faults corrupt;
+        corrupt.corruptReads = true;
+        // Memory that returns a wrong byte cannot be told from the truth by a
+        // plain read; Write's comparison and Identify's sum catch it.
+        add("CorruptReads", corrupt, op == Operation::Read ? Expect::Either : Expect::Failure);
+        sim::Faults slow;
+        slow.answerDelayMs = 20;
+        add("SlowButInTime", slow, Expect::Success);
+    }
+    return rows;
+}
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.fault; }
+
+class DeviceFaultMatrix : public ::testing::TestWithParam<Row> {};
+
+TEST_P(DeviceFaultMatrix, EndsCleanlyAndTellsTheTruth) {
+    const Row& row = GetParam();
+    DeviceLinkRig rig(row.faults);
+    rig.image.buildStartupImage();
+    rig.image.setConfigByte(cfg::kLedMode, 3);  // differs from what the unit holds
+    const UnitImage before = rig.image;
+    const auto unitConfigBefore = rig.unitBytes(kConfigAddress, kBlockSize);
+
+    bool succeeded = false;
+    std::string successText;
+    switch (row.op) {
+    case Operation::Identify: {
+        rig.attempts.onShow();
+        const AttemptResult result = rig.attempts.onTick();
+        rig.attempts.onClose();
+        successText = msg::kConnectionSuccess;
+        succeeded = rig.hooks.sawMessage(successText);
+        if (result == AttemptResult::TryAgain) {
+            // No answer to the handshake: the dialog tries again, saying nothing yet.
+            EXPECT_TRUE(rig.hooks.boxes.empty());
+            EXPECT_FALSE(rig.window.readEnabled.has_value());
+        } else {
+            EXPECT_EQ(rig.window.writeEnabled, true);
+            EXPECT_EQ(rig.window.readEnabled, succeeded);
+        }
+        if (succeeded) {
+            EXPECT_EQ(rig.window.versionCaption, "1.05");
+        } else {
+            EXPECT_EQ(result == AttemptResult::Finished, rig.hooks.sawMessage(msg::kInitiationFail));
+            EXPECT_EQ(rig.image.workingConfig, before.workingConfig);
+        }
+        EXPECT_FALSE(rig.port.IsOpen());
+        break;
+    }
+    case Operation::Write: {
+        rig.transfer.WriteDevice();
+        successText = msg::kTransmitSuccess;
+        succeeded = rig.hooks.sawMessage(successText);
+        EXPECT_EQ(rig.window.writeEnabled, true);
+        if (succeeded) {
+            EXPECT_EQ(rig.unitBytes(kConfigAddress, kBlockSize), bytesOf(rig.image.configImage));
+            EXPECT_EQ(rig.unitBytes(kDatabaseAddress, kBlockSize), bytesOf(rig.image.databaseImage));
+            EXPECT_EQ(rig.unitBytes(kModelRecordAddress, kModelRecordSize), bytesOf(rig.image.modelImage));
+            EXPECT_EQ(rig.window.resetEnabled, true);
+        } else {
+            EXPECT_FALSE(rig.window.resetEnabled.value_or(false));
+        }
+        break;
+    }
+    case Operation::Read: {
+        rig.transfer.ReadDevice();
+        successText = msg::kReadSuccess;
+        succeeded = rig.hooks.sawMessage(successText);
+        EXPECT_EQ(rig.window.readEnabled, true);
+        EXPECT_FALSE(rig.port.IsOpen());
+        if (succeeded) {
+            EXPECT_EQ(rig.window.refreshes, 1);
+            if (!row.faults.corruptReads) {
+                EXPECT_EQ(bytesOf(rig.image.configImage), unitConfigBefore);
+            }
+        } else {
+            EXPECT_EQ(rig.window.refreshes, 0);
+            EXPECT_EQ(rig.image.workingConfig, before.workingConfig);
+            EXPECT_EQ(rig.image.configImage, before.configImage);
+            EXPECT_EQ(rig.image.databaseImage, before.databaseImage);
+            EXPECT_EQ(rig.image.modelImage, before.modelImage);
+        }
+        break;
+    }
+    }
+
+    if (row.expect == Expect::Success) {
+        EXPECT_TRUE(succeeded);
+    } else if (row.expect == Expect::Failure) {
+        EXPECT_FALSE(succeeded);
+    }
+    // A success message is the last word, and the only one but the warnings
+    // a good read may carry.
+    if (succeeded) {
+        ASSERT_FALSE(rig.hooks.boxes.empty());
+        EXPECT_EQ(rig.hooks.boxes.back().text, successText);
+        for (const RecordedBox& box : rig.hooks.boxes)
+            EXPECT_TRUE(box.text == successText || box.icon == BoxIcon::Exclamation) << box.text;
+    }
+    EXPECT_FALSE(rig.frames.FastPoll);
+    EXPECT_FALSE(rig.connection.busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DeviceFaultMatrix, ::testing::ValuesIn(matrix()),
+                         [](const ::testing::TestParamInfo<Row>& row) { return row.param.fault; });
+
+} // namespace
+} // namespace nv::test
