@@ -41,7 +41,7 @@ Bytes requestOnWire(const Bytes& wire) {
     return unstuffed(Bytes(wire.begin(), wire.end() - 1));
 }
 
-unsigned le16(const Bytes& b, std::size_t at) { return b.at(at) | (b.at(at + 1) << 8); }
+unsigned le16(const Bytes& b, std::size_t at) { return static_cast<unsigned>(b.at(at) | (b.at(at + 1) << 8)); }
 
 // ---------------------------------------------------------------- stuffing
 
