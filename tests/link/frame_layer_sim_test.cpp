@@ -1,0 +1,90 @@
+// The frame layer against the simulated unit, which decodes requests with a
+// codec of its own: what one side stuffs and sums the other must accept.
+
+#include "link/frame_layer.h"
+#include "sim/pty_server.h"
+#include "support/recording_ui_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace nv {
+namespace {
+
+class FrameLayerSimTest : public ::testing::Test {
+protected:
+    sim::PtyServer server;
+    TCommPort port{""};
+    UnitImage image;
+    test::RecordingUiHooks hooks;
+    FrameLayer link{port, image, hooks};
+
+    void SetUp() override {
+        ASSERT_NO_THROW(server.start());
+        ASSERT_NO_THROW(port.OpenWith(19200, server.slavePath(), 2));
+        // The unit answers from another thread: waits must take real time.
+        hooks.realSleep = true;
+    }
+
+    void connect() {
+        link.FastPoll = true;
+        link.SendFrame(0, 0, cmd::kConnect, 0xE7, Region::Config);
+        link.FastPoll = false;
+    }
+
+    std::vector<std::uint8_t> read(std::uint32_t address, std::uint16_t n) {
+        std::vector<std::uint8_t> response(kFrameBufferSize);
+        std::size_t length = 0;
+        link.SendFrame(address, n, cmd::kRead, 0xED, Region::Config);
+        if (!link.ReadResponse(response.data(), response.size(), length)) return {};
+        length = FrameLayer::UnstuffBytes(response.data(), length);
+        const std::uint8_t* payload = nullptr;
+        if (!payloadOf(response.data(), length, n, payload)) return {};
+        return {payload, payload + n};
+    }
+};
+
+TEST_F(FrameLayerSimTest, EraseWriteAndReadBackABlockFullOfEscapes) {
+    for (std::size_t i = 0; i < kBlockSize; ++i)
+        image.configImage[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 0x03 : i % 3 == 1 ? 0x1B : i);
+
+    connect();
+    ASSERT_FALSE(link.LinkError);
+    link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF, Region::Database);
+    ASSERT_FALSE(link.LinkError);
+    EXPECT_EQ(read(kModelRecordAddress, 20), std::vector<std::uint8_t>(20, 0xFF));
+
+    link.SendFrame(kConfigAddress, 2048, cmd::kWrite, 0xEE, Region::Config);
+    ASSERT_FALSE(link.LinkError);
+    EXPECT_EQ(read(kConfigAddress, 2048), std::vector<std::uint8_t>(image.configImage.begin(), image.configImage.end()));
+    EXPECT_FALSE(link.LinkError);
+    EXPECT_TRUE(hooks.boxes.empty());
+}
+
+TEST_F(FrameLayerSimTest, RejectedWriteSetsLinkErrorWithoutAMessage) {
+    server.withUnit([](sim::SimulatedUnit& u) { u.faults().rejectCommand = cmd::kWrite; });
+    connect();
+    ASSERT_FALSE(link.LinkError);
+    link.SendFrame(kModelRecordAddress, 20, cmd::kWrite, 0xEE, Region::Model);
+    EXPECT_TRUE(link.LinkError);
+    EXPECT_TRUE(hooks.boxes.empty());
+}
+
+TEST_F(FrameLayerSimTest, SilentUnitTimesOutQuietlyOnConnectAndLoudlyAfter) {
+    server.withUnit([](sim::SimulatedUnit& u) { u.faults().silent = true; });
+    hooks.realSleep = false;   // nothing will come; no need to wait for it
+    connect();
+    EXPECT_TRUE(link.LinkError);
+    EXPECT_TRUE(hooks.boxes.empty());
+
+    link.LinkError = false;
+    link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF, Region::Database);
+    EXPECT_TRUE(link.LinkError);
+    ASSERT_EQ(hooks.boxes.size(), 1u);
+    EXPECT_EQ(hooks.boxes[0].text, "Transmit Error!");
+}
+
+} // namespace
+} // namespace nv
