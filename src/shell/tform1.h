@@ -37,6 +37,7 @@ class QTabWidget;
 class QToolButton;
 
 namespace nv {
+class TCommPort;
 class MemoEdit;
 class PanelStatusBar;
 class WindowUiHooks;
@@ -241,6 +242,8 @@ public:
     void btResetClick();
     void Write1Click();
     void Read1Click();
+    // The one serial port of the program, for as long as the window lives.
+    nv::TCommPort& commPort();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -294,4 +297,10 @@ private:
     // ---- Synthesizer (tform1_synth.cpp): private members and helpers ----
 
     // ---- Device (tform1_device.cpp): private members and helpers ----
+    struct DeviceLink;  // the port, the frame layer and the operations on them
+    struct DeviceLinkDeleter {
+        void operator()(DeviceLink* link) const;
+    };
+    std::unique_ptr<DeviceLink, DeviceLinkDeleter> m_device;
+    DeviceLink& device();
 };

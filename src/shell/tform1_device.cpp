@@ -1,11 +1,75 @@
 // Link, Reset, Write and Read: the window's side of the device operations.
-//
-// PLACEHOLDER: the bodies below are empty call points; the device work of
-// issue 5 plugs in here.
+// The operations themselves are core code (link/); this file gives them the
+// window's commands, label and refresh, and the port they run on.
 
 #include "shell/tform1.h"
 
-void TForm1::btnLinkClick() {}  // issue 5
-void TForm1::btResetClick() {}  // issue 5
-void TForm1::Write1Click() {}   // issue 5
-void TForm1::Read1Click() {}    // issue 5
+#include "link/block_transfer.h"
+#include "link/connection_attempts.h"
+#include "link/gui/tfrmconn.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+
+// Everything the device commands share, created with the first of them and
+// kept for the life of the window: the frame counter and the attempt count
+// run on across commands.
+struct TForm1::DeviceLink : nv::DeviceWindow {
+    explicit DeviceLink(TForm1& window)
+        : form(window), frames(port, window.image(), window.uiHooks()), connection(frames, window.image(), *this),
+          attempts(connection), transfer(connection) {}
+
+    void setWriteEnabled(bool enabled) override { form.Write1->setEnabled(enabled); }
+    void setReadEnabled(bool enabled) override { form.Read1->setEnabled(enabled); }
+    void setResetEnabled(bool enabled) override { form.btReset->setEnabled(enabled); }
+    void setVersionCaption(const std::string& caption) override {
+        form.lblVersion->setText(QString::fromStdString(caption));
+    }
+    void closeMainWindow() override { form.close(); }
+    void refreshWindowFromImage() override { form.refreshWindowFromImage(); }
+    int comPortIndex() const override { return form.ComPortIndex; }
+
+    TForm1& form;
+    nv::TCommPort port;
+    nv::FrameLayer frames;
+    nv::Connection connection;
+    nv::ConnectionAttempts attempts;
+    nv::BlockTransfer transfer;
+};
+
+void TForm1::DeviceLinkDeleter::operator()(DeviceLink* link) const { delete link; }
+
+TForm1::DeviceLink& TForm1::device() {
+    if (!m_device) m_device.reset(new DeviceLink(*this));
+    return *m_device;
+}
+
+nv::TCommPort& TForm1::commPort() { return device().port; }
+
+void TForm1::btnLinkClick() {
+    // The dialog opens and closes the port: not while a transfer is using it.
+    if (device().connection.busy()) return;
+    nv::TfrmConn frmConn(device().attempts, this);
+    frmConn.exec();
+}
+
+void TForm1::btResetClick() {
+    if (device().connection.busy()) return;
+    device().connection.SendReset();
+}
+
+void TForm1::Write1Click() {
+    DeviceLink& link = device();
+    if (link.connection.busy()) return;
+    link.connection.closePort();
+    if (ProgramMode == 1) {
+        // CALL POINT (image programming): WriteImage of the S29 image plugs in
+        // here once the image-programming work lands; until then say so.
+        uiHooks().showMessage("Programming an S29 image is not available in this version.");
+        return;
+    }
+    link.transfer.WriteDevice();
+}
+
+void TForm1::Read1Click() { device().transfer.ReadDevice(); }
