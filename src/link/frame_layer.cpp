@@ -102,7 +102,10 @@ bool FrameLayer::SendFrame(std::uint32_t address, std::uint16_t dataLength, std:
                            std::uint8_t complement, Region region) {
     const bool carriesData = dataLength != 0 && command != cmd::kRead;
     const std::uint8_t* data = nullptr;
-    if (carriesData && !regionData(address, dataLength, region, data)) {
+    // Both are a caller's mistake; neither may reach the line or overrun the
+    // frame buffer.
+    if (carriesData && (!regionData(address, dataLength, region, data) ||
+                        kHeaderSize + dataLength + kChecksumSize >= m_frame.size())) {
         LinkError = true;
         return false;
     }
@@ -171,13 +174,14 @@ bool FrameLayer::waitForByte(int pollIntervalMs, std::uint8_t& byte) {
 }
 
 void FrameLayer::failTransfer(bool quiet) {
+    // Set first: should the purge itself fail, the error still stands.
+    LinkError = true;
     m_port.Purge();
     if (!quiet) {
         m_hooks.showMessage(kTransmitError);
         m_hooks.setStatusText(kReady);
         m_hooks.setProgressPosition(0);
     }
-    LinkError = true;
 }
 
 bool FrameLayer::ReadReply(std::uint8_t* buffer, std::size_t count) {

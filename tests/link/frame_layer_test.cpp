@@ -233,6 +233,7 @@ TEST_F(FrameLayerTest, WriteOutsideItsRegionSendsNothing) {
         {Region::Config, kDatabaseAddress, 20, false},          // another region's address
         {Region::Config, kConfigAddress, 20, true},             // S29 Mode takes only image addresses
         {Region::Config, kS29ImageAddress + 0xFFFF, 2, true},
+        {Region::Config, kS29ImageAddress, 0xFFFF, true},      // in the image, but no frame holds it
     };
     for (const Case& c : cases) {
         link.LinkError = false;
