@@ -110,18 +110,15 @@ void PtyServer::run() {
     std::uint8_t buffer[4096];
     while (!m_stopping) {
         pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, static_cast<int>(m_options.quietGap.count()));
+        const int ready = ::poll(fds, 2, pollTimeout());
         if (m_stopping) break;
         if (ready < 0) {
             if (errno == EINTR) continue;
             report(std::string("poll on the pty failed: ") + std::strerror(errno));
             break;
         }
-        if (ready == 0) {
-            std::lock_guard lock(m_unitMutex);
-            m_unit.lineQuiet();
-            continue;
-        }
+        forgetStaleRequest();
+        if (ready == 0) continue;
         if (fds[0].revents & POLLIN) {
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
             if (n > 0) {
@@ -148,6 +145,20 @@ void PtyServer::run() {
     }
 }
 
+int PtyServer::pollTimeout() const {
+    if (!m_unfinishedSince) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*m_unfinishedSince + m_options.unfinishedTimeout -
+                                                                   Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
+void PtyServer::forgetStaleRequest() {
+    if (!m_unfinishedSince || Clock::now() < *m_unfinishedSince + m_options.unfinishedTimeout) return;
+    m_unfinishedSince.reset();
+    std::lock_guard lock(m_unitMutex);
+    m_unit.forgetUnfinished();
+}
+
 void PtyServer::handle(std::span<const std::uint8_t> bytes, Clock::time_point arrival) {
     std::vector<Answer> answers;
     bool changed = false;
@@ -155,10 +166,15 @@ void PtyServer::handle(std::span<const std::uint8_t> bytes, Clock::time_point ar
     UnitMemory snapshot;
     {
         std::lock_guard lock(m_unitMutex);
+        const unsigned requestsBefore = m_unit.requestCount();
         answers = m_unit.receive(bytes);
         changed = m_unit.takeMemoryChanged();
         vanished = m_unit.vanished();
         if (changed && !m_options.stateFile.empty()) snapshot = m_unit.memory();
+        if (!m_unit.midRequest())
+            m_unfinishedSince.reset();
+        else if (!m_unfinishedSince || m_unit.requestCount() != requestsBefore || !answers.empty())
+            m_unfinishedSince = arrival;   // a new request began in these bytes
     }
     // Saved before answering, so whoever sees the acknowledgement finds the
     // file up to date.

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -35,8 +36,10 @@ struct PtyServerOptions {
     bool paceLineRate = false;   // send at 19200 baud 8N2, 572.9 us a byte
     bool paceReceive = false;    // answer no sooner than the request took to arrive at that rate
     std::string stateFile;       // where the memory is saved after each erase or write; empty: nowhere
-    // A frame left unfinished this long is forgotten (the tool gave up on it).
-    std::chrono::milliseconds quietGap{500};
+    // A request still unfinished this long after its first byte came in is
+    // forgotten: the longest one takes 1.2 s at the line rate, and a sender
+    // that stopped halfway must not make the unit deaf to the next one.
+    std::chrono::milliseconds unfinishedTimeout{2000};
     // Told about failures inside the serving thread (a state file that cannot
     // be written); by default they go to stderr.
     std::function<void(const std::string&)> onError;
@@ -67,6 +70,10 @@ public:
 private:
     void run();
     void handle(std::span<const std::uint8_t> bytes, std::chrono::steady_clock::time_point arrival);
+    // Milliseconds poll() may wait before an unfinished request is due to be
+    // forgotten; -1 when none is pending.
+    int pollTimeout() const;
+    void forgetStaleRequest();
     bool send(const Answer& answer, std::chrono::steady_clock::time_point arrival);
     bool writeAll(const std::uint8_t* bytes, std::size_t count);
     // Sleeps, but wakes at once when stop() is called: false then.
@@ -83,6 +90,7 @@ private:
     int m_slave = -1;
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
+    std::optional<std::chrono::steady_clock::time_point> m_unfinishedSince;   // serving thread only
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_vanished{false};

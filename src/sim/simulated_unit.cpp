@@ -26,7 +26,9 @@ std::vector<Answer> SimulatedUnit::receive(std::span<const std::uint8_t> bytes) 
     return out;
 }
 
-void SimulatedUnit::lineQuiet() {
+void SimulatedUnit::forgetUnfinished() { listenAfresh(); }
+
+void SimulatedUnit::listenAfresh() {
     m_listening = Listening::Idle;
     m_frame.clear();
     m_frameOverflow = false;
@@ -40,7 +42,7 @@ void SimulatedUnit::onByte(std::uint8_t byte, std::vector<Answer>& out) {
     case Listening::Frame:
         if (byte == kEtx) {
             onFrameEnd(out);
-            lineQuiet();
+            listenAfresh();
         } else if (m_frame.size() < kMaxFrameOnLine) {
             m_frame.push_back(byte);
         } else {
@@ -50,13 +52,13 @@ void SimulatedUnit::onByte(std::uint8_t byte, std::vector<Answer>& out) {
     case Listening::ResetText:
         if (byte == static_cast<std::uint8_t>(kResetText[m_resetMatched])) {
             if (++m_resetMatched == kResetText.size()) {
-                lineQuiet();
+                listenAfresh();
                 if (!m_faults.silent) out.push_back(plainAnswer({kAck}, kResetText.size()));
             }
             return;
         }
         // Not the reset text after all: read the byte afresh.
-        lineQuiet();
+        listenAfresh();
         onByte(byte, out);
         return;
     case Listening::Idle:

@@ -34,10 +34,13 @@ public:
     // complete, in order.
     std::vector<Answer> receive(std::span<const std::uint8_t> bytes);
 
-    // The line has been quiet long enough that a half-received frame or reset
-    // text will never be finished: forget it, so the next request is read
-    // from its own STX.
-    void lineQuiet();
+    // Whether part of a frame or of the reset text has come in, and not yet
+    // the rest.
+    bool midRequest() const { return m_listening != Listening::Idle; }
+    // The sender gave up on what it began (a tool killed halfway through a
+    // write): forget it, so the next request is read from its own STX rather
+    // than as the tail of a frame that will never end.
+    void forgetUnfinished();
 
     const UnitMemory& memory() const { return m_memory; }
     UnitMemory& memory() { return m_memory; }
@@ -52,6 +55,7 @@ public:
 private:
     enum class Listening { Idle, Frame, ResetText };
 
+    void listenAfresh();
     void onByte(std::uint8_t byte, std::vector<Answer>& out);
     void onFrameEnd(std::vector<Answer>& out);
     bool unanswered(const ParsedRequest& parsed) const;

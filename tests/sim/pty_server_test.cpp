@@ -170,6 +170,31 @@ TEST(PtyServer, VanishingHangsUpTheLine) {
     EXPECT_FALSE(SlaveEnd(server.slavePath()).ok());
 }
 
+// Waits (boundedly) until the served unit is or is not in the middle of a request.
+bool waitForMidRequest(PtyServer& server, bool mid) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (server.withUnit([](SimulatedUnit& u) { return u.midRequest(); }) == mid) return true;
+        ::usleep(1000);
+    }
+    return false;
+}
+
+TEST(PtyServer, ForgetsARequestItsSenderAbandoned) {
+    PtyServerOptions options;
+    options.unfinishedTimeout = std::chrono::milliseconds(200);
+    PtyServer server(SimulatedUnit(), options);
+    server.start();
+    SlaveEnd line(server.slavePath());
+    const Bytes request = simtest::connectRequest(0x8A);
+    line.send(Bytes(request.begin(), request.begin() + 12));
+    ASSERT_TRUE(waitForMidRequest(server, true));
+    ASSERT_TRUE(waitForMidRequest(server, false));
+    // The handshake is heard as a handshake, not as the tail of that frame.
+    line.send({0x0E});
+    EXPECT_EQ(line.receive(1), Bytes{0x06});
+}
+
 TEST(PtyServer, StopsWhileAnAnswerIsStillDue) {
     Faults faults;
     faults.answerDelayMs = 60'000;

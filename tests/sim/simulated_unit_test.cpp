@@ -154,11 +154,13 @@ TEST(SimulatedUnit, AFloodWithoutEtxIsRejectedWithoutBeingKept) {
     EXPECT_EQ(talk(unit, simtest::connectRequest(0x88)), ack(0x88));
 }
 
-TEST(SimulatedUnit, AQuietLineDropsAnUnfinishedFrame) {
+TEST(SimulatedUnit, ForgetsAnUnfinishedFrameWhenTold) {
     SimulatedUnit unit;
     const Bytes request = simtest::connectRequest(0x89);
     EXPECT_EQ(talk(unit, Bytes(request.begin(), request.begin() + 10)), Bytes{});
-    unit.lineQuiet();
+    EXPECT_TRUE(unit.midRequest());
+    unit.forgetUnfinished();
+    EXPECT_FALSE(unit.midRequest());
     EXPECT_EQ(talk(unit, {0x0E}), Bytes{0x06});   // a handshake, not frame data
     EXPECT_EQ(talk(unit, request), ack(0x89));
 }
