@@ -1,0 +1,201 @@
+// How close Write and Read come to the serial line's own limit.
+//
+// The simulated unit answers at 19200 baud 8N2 and takes each request no
+// faster than it would arrive at that rate. A relay between the tool's port
+// and the unit counts every byte in both directions; the line-time limit is
+// that count x 11 bits / 19200 baud. The tool polls as the desktop tool does
+// (50 ms between empty polls, real sleeps), so the figure printed is the
+// ratio of the wall time to that limit: 1.00 would be a line never idle.
+//
+// Not a test: it prints figures and always exits 0 unless the set-up fails.
+
+#include "link/block_transfer.h"
+#include "link/connection.h"
+#include "sim/factory_memory.h"
+#include "sim/line_rate.h"
+#include "sim/pty_server.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <fcntl.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// UI hooks for a console: real sleeps, nothing to process, messages printed.
+class ConsoleHooks : public nv::UiHooks {
+public:
+    std::string lastMessage;
+    void setStatusText(const std::string&) override {}
+    void setProgressMax(int) override {}
+    void setProgressPosition(int) override {}
+    void advanceProgress(int) override {}
+    nv::BoxResult showBox(const std::string& text, const std::string&, nv::BoxIcon, nv::BoxButtons) override {
+        lastMessage = text;
+        return nv::BoxResult::Ok;
+    }
+    void processEvents() override {}
+    void sleepMs(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+};
+
+class NoWindow : public nv::DeviceWindow {
+public:
+    void setWriteEnabled(bool) override {}
+    void setReadEnabled(bool) override {}
+    void setResetEnabled(bool) override {}
+    void setVersionCaption(const std::string&) override {}
+    void closeMainWindow() override {}
+    void refreshWindowFromImage() override {}
+    int comPortIndex() const override { return 0; }
+};
+
+// Copies bytes between the tool's pty and the unit's, counting them.
+class CountingRelay {
+public:
+    explicit CountingRelay(const std::string& unitPath) {
+        char name[256] = {};
+        int toolSlave = -1;
+        if (::openpty(&m_toolMaster, &toolSlave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+        m_toolSlave = toolSlave;  // held so the pty outlives the tool's opens and closes
+        m_toolPath = name;
+        m_unit = ::open(unitPath.c_str(), O_RDWR | O_NOCTTY);
+        if (m_unit < 0) throw std::runtime_error("cannot open the unit's pty");
+        m_thread = std::thread([this] { run(); });
+    }
+    ~CountingRelay() {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_unit);
+        ::close(m_toolMaster);
+        ::close(m_toolSlave);
+    }
+    const std::string& toolPath() const { return m_toolPath; }
+    long long bytes() const { return m_bytes; }
+    // How much longer than its bytes' line time the unit took to send its
+    // answers: the simulator's own pacing slip on a busy machine, which is
+    // not the tool's doing. An answer is a burst of bytes without a 5 ms gap.
+    Clock::duration unitSlip() const {
+        std::lock_guard lock(m_mutex);
+        return m_burstTotal + burstSpan() - nv::sim::kLineByteTime * m_unitBytes;
+    }
+    void resetCount() {
+        std::lock_guard lock(m_mutex);
+        m_bytes = 0;
+        m_unitBytes = 0;
+        m_burstTotal = {};
+        m_burstStart = m_burstLast = {};
+    }
+
+private:
+    void run() {
+        std::uint8_t buffer[4096];
+        while (!m_stop) {
+            pollfd fds[2] = {{m_toolMaster, POLLIN, 0}, {m_unit, POLLIN, 0}};
+            if (::poll(fds, 2, 20) <= 0) continue;
+            if (fds[0].revents & POLLIN) forward(m_toolMaster, m_unit, buffer, sizeof buffer);
+            if (fds[1].revents & POLLIN) {
+                const ssize_t n = forward(m_unit, m_toolMaster, buffer, sizeof buffer);
+                if (n > 0) noteUnitBytes(n);
+            }
+        }
+    }
+    ssize_t forward(int from, int to, std::uint8_t* buffer, std::size_t size) {
+        const ssize_t n = ::read(from, buffer, size);
+        if (n <= 0) return n;
+        m_bytes += n;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(n - done));
+            if (w > 0) done += w;
+            else if (errno != EAGAIN && errno != EINTR) break;
+        }
+        return n;
+    }
+    void noteUnitBytes(ssize_t n) {
+        std::lock_guard lock(m_mutex);
+        const auto now = Clock::now();
+        if (m_burstLast == Clock::time_point{} || now - m_burstLast > std::chrono::milliseconds(5)) {
+            m_burstTotal += burstSpan();
+            // The first byte of a burst was on the wire for one byte time before it arrived.
+            m_burstStart = now - nv::sim::kLineByteTime;
+        }
+        m_burstLast = now;
+        m_unitBytes += n;
+    }
+    Clock::duration burstSpan() const {
+        return m_burstLast == Clock::time_point{} ? Clock::duration{} : m_burstLast - m_burstStart;
+    }
+
+    int m_toolMaster = -1;
+    int m_toolSlave = -1;
+    int m_unit = -1;
+    std::string m_toolPath;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<long long> m_bytes{0};
+    mutable std::mutex m_mutex;
+    long long m_unitBytes = 0;
+    Clock::duration m_burstTotal{};
+    Clock::time_point m_burstStart{};
+    Clock::time_point m_burstLast{};
+};
+
+void report(const char* what, Clock::duration elapsed, const CountingRelay& relay, const std::string& outcome) {
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    const double slip = std::chrono::duration<double>(relay.unitSlip()).count();
+    const double limit = static_cast<double>(relay.bytes()) * nv::sim::kLineBitsPerByte / nv::sim::kLineBaud;
+    std::printf("%-6s %5lld bytes  %6.3f s  limit %6.3f s  ratio %.3f  | unit's pacing slip %6.3f s, "
+                "ratio without it %.3f  (%s)\n",
+                what, relay.bytes(), seconds, limit, seconds / limit, slip, (seconds - slip) / limit, outcome.c_str());
+}
+
+} // namespace
+
+int main() {
+    nv::sim::PtyServerOptions options;
+    options.paceLineRate = true;
+    options.paceReceive = true;
+    nv::sim::PtyServer server(nv::sim::SimulatedUnit(nv::sim::factoryMemory(false)), options);
+    server.start();
+    CountingRelay relay(server.slavePath());
+
+    const auto ports = std::filesystem::temp_directory_path() / ("nv820-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(ports);
+    std::filesystem::create_symlink(relay.toolPath(), ports / "COM1");
+
+    nv::TCommPort port(ports.string());
+    nv::UnitImage image;
+    image.buildStartupImage();
+    ConsoleHooks hooks;
+    NoWindow window;
+    nv::FrameLayer frames(port, image, hooks);
+    nv::Connection connection(frames, image, window);
+    nv::BlockTransfer transfer(connection);
+
+    std::printf("Write and Read against the simulated unit at 19200 baud 8N2 (11 bits a byte)\n");
+    for (int round = 1; round <= 3; ++round) {
+        relay.resetCount();
+        auto start = Clock::now();
+        transfer.WriteDevice();
+        report("Write", Clock::now() - start, relay, hooks.lastMessage);
+        connection.closePort();
+
+        relay.resetCount();
+        start = Clock::now();
+        transfer.ReadDevice();
+        report("Read", Clock::now() - start, relay, hooks.lastMessage);
+    }
+
+    std::filesystem::remove_all(ports);
+    return 0;
+}
