@@ -1,10 +1,80 @@
-// Table files: Open, Save and Restore all factory settings.
-//
-// PLACEHOLDER: the bodies below are empty call points; the table file work of
-// issue 3 plugs in here.
+// Table files: Open, Save and Restore all factory settings. The file work
+// itself is config/table_file; this file adds the dialogs, the messages and
+// the refresh of the window.
 
 #include "shell/tform1.h"
 
-void TForm1::Open1Click() {}                       // issue 3
-void TForm1::Save1Click() {}                       // issue 3
-void TForm1::Restoreallfactorysettings1Click() {}  // issue 3
+#include "config/editing_rules.h"
+#include "config/table_file.h"
+
+#include <QLabel>
+
+#include <filesystem>
+
+namespace {
+
+const char* const kSaveErrorMessage = "Save Error!";
+const char* const kFileErrorMessage = "Can't perform one of the following file operations: Open, Seek, Read, Close.";
+const char* const kFileErrorCaption = "File Error";
+const char* const kRestoreQuestion =
+    "It will restore all the settings to the factory-default settings and your setting will be lost.";
+const char* const kRestoreCaption = "NV615N Zeda";
+
+const char* const kSaveFilter = "Table File[*.tbl]|*.tbl|Txt File[*.txt]|*.txt";
+const char* const kOpenFilter = "Table files (*.tbl)|*.tbl";
+
+std::filesystem::path pathOf(const std::string& chosen) {
+    return std::filesystem::path(std::u8string(chosen.begin(), chosen.end()));
+}
+
+} // namespace
+
+void TForm1::Save1Click() {
+    parkFocus();  // the field being edited stores its value first
+
+    SaveDialog1.initialFolder = StartFolder;
+    SaveDialog1.filter = kSaveFilter;
+    SaveDialog1.defaultExtension = "tbl";
+    SaveDialog1.confirmOverwrite = true;
+    const std::optional<std::string> chosen = m_prompter.saveFile(SaveDialog1);
+    if (!chosen) return;
+    // The dialog offers the name chosen last, in the start folder again.
+    const std::u8string name = pathOf(*chosen).filename().u8string();
+    SaveDialog1.fileName.assign(name.begin(), name.end());
+
+    if (nv::saveTableFile(m_image, pathOf(*chosen)) != nv::SaveResult::Saved)
+        m_prompter.showBox(kSaveErrorMessage, nv::kAppTitle, nv::BoxIcon::Exclamation, nv::BoxButtons::Ok);
+}
+
+void TForm1::Open1Click() {
+    lblFilename->setText(QString());
+
+    OpenDialog1.initialFolder = StartFolder;
+    OpenDialog1.filter = kOpenFilter;
+    OpenDialog1.fileName.clear();
+    OpenDialog1.mustExist = true;
+    if (const std::optional<std::string> chosen = m_prompter.openFile(OpenDialog1)) {
+        if (nv::openTableFile(m_image, pathOf(*chosen)) == nv::OpenResult::Opened)
+            lblFilename->setText(QString::fromStdString(*chosen));
+        else
+            m_prompter.showBox(kFileErrorMessage, kFileErrorCaption, nv::BoxIcon::None, nv::BoxButtons::OkCancel);
+    }
+    // Whatever happened, the window shows the image again, and key edits not
+    // yet stored in the database give way to the records it holds.
+    m_image.loadKeysFromDatabase();
+    refreshWindowFromImage();
+}
+
+void TForm1::Restoreallfactorysettings1Click() {
+    if (m_prompter.showBox(kRestoreQuestion, kRestoreCaption, nv::BoxIcon::Exclamation, nv::BoxButtons::YesNo) !=
+        nv::BoxResult::Yes)
+        return;
+    nv::restoreFactoryDatabase(m_image);
+    restoreFactoryRegisters();
+    // The synthesizer fields already hold their factory values, so they are not
+    // unpacked again; the System page's grid and controls (fillBitGrid,
+    // refreshSystemPage) are refreshed here once that page exists.
+    refreshKeyFields();
+    showFrequency();
+    refreshConfigPage();
+}
