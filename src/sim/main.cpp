@@ -32,6 +32,8 @@ sigset_t stopSignals() {
 int serve(const nv::sim::SimOptions& options) {
     using namespace nv::sim;
     const sigset_t signals = stopSignals();
+    // A closed stdout (the starting shell went away) must not kill the unit.
+    std::signal(SIGPIPE, SIG_IGN);
 
     PtyServerOptions serverOptions;
     serverOptions.paceLineRate = options.paceLineRate;

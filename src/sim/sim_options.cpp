@@ -74,6 +74,7 @@ SimOptions parseSimOptions(const std::vector<std::string>& args) {
         {"--port", [&](auto& n, auto& v) { o.portName = portName(n, v); }},
         {"--ports-dir", [&](auto&, auto& v) { o.portsFolder = v; }},
         {"--state", [&](auto&, auto& v) { o.stateFile = v; }},
+        {"--handshake-reply", [&](auto& n, auto& v) { f.handshakeReply = static_cast<std::uint8_t>(number(n, v, 0xFF)); }},
         {"--silent-from", [&](auto& n, auto& v) { f.silentFromRequest = positive(n, v, 1000000); }},
         {"--silent-command", [&](auto& n, auto& v) { f.silentCommand = commandCode(n, v); }},
         {"--reject-request", [&](auto& n, auto& v) { f.rejectRequest = positive(n, v, 1000000); }},
@@ -146,6 +147,7 @@ Line timing:
 Faults (requests are the framed requests, counted from 1; the handshake and
 the reset text are not requests). CODE is 0x18, 0x10, 0x11, 0x12 or one of
 connect, erase, write, read:
+  --handshake-reply V    answer the handshake byte 0x0E with V (default 0x06)
   --silent               answer nothing at all, the handshake included
   --silent-from N        answer no request from the Nth on
   --silent-command CODE  answer no request with this command
@@ -166,6 +168,10 @@ connect, erase, write, read:
   --bad-config-sum       the model record's configuration sum is off by one
   --dizi-model-zero      configuration byte 100 (diziModel) is 0, sum kept right
   --vanish-after N       close the pty for good after answering N requests
+
+The four faults about the model record and diziModel change the memory when
+the simulator starts, a memory loaded from --state too; a Write from the tool
+replaces them like any other contents.
 
   -h, --help             show this text
 )";

@@ -15,6 +15,9 @@
 namespace nv::sim {
 
 struct Faults {
+    // The byte that answers the handshake 0x0E (a unit may answer 0x03).
+    std::uint8_t handshakeReply = 0x06;
+
     // Silence: no answer at all.
     bool silent = false;                          // to anything, the handshake included
     unsigned silentFromRequest = 0;               // from the Nth request on; 0 = off
@@ -40,7 +43,9 @@ struct Faults {
     unsigned answerDelayMs = 0;                   // before the first byte
     unsigned byteDelayMs = 0;                     // before each byte
 
-    // What the unit holds at start-up (applied over a new or loaded memory).
+    // What the unit holds at start-up, applied over a new or a loaded memory
+    // when the unit is made. An erase and write by the tool replaces them
+    // like any other contents.
     std::optional<std::string> modelName;         // a model record naming another model
     bool oldModel = false;                        // the model record names "NV800"
     bool badConfigSum = false;                    // the model record's sum is off by one

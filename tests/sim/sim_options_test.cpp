@@ -30,6 +30,7 @@ TEST(SimOptions, EveryOptionSetsWhatItSays) {
         {{"--state", "u.bin", "--blank"}, [](auto& o) { return o.stateFile == "u.bin" && o.blank; }},
         {{"--no-pacing", "--pace-receive"}, [](auto& o) { return !o.paceLineRate && o.paceReceive; }},
         {{"--silent"}, [](auto& o) { return o.faults.silent; }},
+        {{"--handshake-reply", "0x03"}, [](auto& o) { return o.faults.handshakeReply == 0x03; }},
         {{"--silent-from", "3"}, [](auto& o) { return o.faults.silentFromRequest == 3; }},
         {{"--silent-command", "read"}, [](auto& o) { return o.faults.silentCommand == 0x12; }},
         {{"--silent-command=0x10"}, [](auto& o) { return o.faults.silentCommand == 0x10; }},
@@ -74,7 +75,7 @@ TEST(SimOptions, RefusesWhatItCannotUse) {
 TEST(SimOptions, HelpNamesEveryOption) {
     const std::string usage = simUsage();
     for (const char* option :
-         {"--port", "--ports-dir", "--state", "--blank", "--no-pacing", "--pace-receive", "--silent ",
+         {"--port", "--ports-dir", "--state", "--blank", "--no-pacing", "--pace-receive", "--handshake-reply", "--silent ",
           "--silent-from", "--silent-command", "--reject-request", "--reject-command", "--corrupt-reads",
           "--corrupt-offset", "--lose-byte", "--extra-bytes", "--extra-byte-value", "--extra-after",
           "--answer-delay", "--byte-delay", "--model-name", "--old-model", "--bad-config-sum",

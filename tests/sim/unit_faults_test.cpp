@@ -67,6 +67,13 @@ TEST(UnitFaults, SilenceAndRejectionPickTheirRequests) {
     }
 }
 
+TEST(UnitFaults, HandshakeCanBeAnsweredWithAnotherByte) {
+    Faults faults;
+    faults.handshakeReply = 0x03;
+    SimulatedUnit unit(factoryMemory(false), faults);
+    EXPECT_EQ(converse(unit, {{0x0E}, simtest::connectRequest(0x81)}), (std::vector<Bytes>{{0x03}, ack(0x81)}));
+}
+
 TEST(UnitFaults, SilentUnitIgnoresTheRawExchangesToo) {
     Faults faults;
     faults.silent = true;
