@@ -161,16 +161,14 @@ void PtyServer::forgetStaleRequest() {
 
 void PtyServer::handle(std::span<const std::uint8_t> bytes, Clock::time_point arrival) {
     std::vector<Answer> answers;
-    bool changed = false;
     bool vanished = false;
-    UnitMemory snapshot;
+    std::optional<UnitMemory> toSave;
     {
         std::lock_guard lock(m_unitMutex);
         const unsigned requestsBefore = m_unit.requestCount();
         answers = m_unit.receive(bytes);
-        changed = m_unit.takeMemoryChanged();
         vanished = m_unit.vanished();
-        if (changed && !m_options.stateFile.empty()) snapshot = m_unit.memory();
+        if (m_unit.takeMemoryChanged() && !m_options.stateFile.empty()) toSave = m_unit.memory();
         if (!m_unit.midRequest())
             m_unfinishedSince.reset();
         else if (!m_unfinishedSince || m_unit.requestCount() != requestsBefore || !answers.empty())
@@ -178,9 +176,9 @@ void PtyServer::handle(std::span<const std::uint8_t> bytes, Clock::time_point ar
     }
     // Saved before answering, so whoever sees the acknowledgement finds the
     // file up to date.
-    if (changed && !m_options.stateFile.empty()) {
+    if (toSave) {
         try {
-            saveStateFile(m_options.stateFile, snapshot);
+            saveStateFile(m_options.stateFile, *toSave);
         } catch (const std::exception& e) {
             report(e.what());
         }
