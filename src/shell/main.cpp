@@ -5,6 +5,8 @@
 #include "shell/tform1.h"
 
 #include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <cstdio>
 #include <exception>
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QString::fromLatin1(nv::kAppTitle));
+    // The classic flat look the window was designed in, where the platform has it.
+    if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(classic);
     nv::QtPrompter prompter;
     try {
         TForm1 window(prompter);

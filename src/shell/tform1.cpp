@@ -5,6 +5,7 @@
 #include "shell/tform1.h"
 
 #include "config/value_codes.h"
+#include "shell/control_events.h"
 #include "shell/memo_edit.h"
 #include "shell/panel_status_bar.h"
 #include "shell/startup_sequence.h"
@@ -43,6 +44,14 @@ constexpr int kProgressPanelWidth = 370;
 constexpr int kStatusPanelWidth = 100;
 
 const char* const kWindowCaption = "NV820 Zeda V1.0.5";
+
+// The design fonts are Windows fonts; where they are missing, take the nearest
+// metric match rather than the platform's (often much wider) default face.
+void substituteDesignFonts() {
+    const QStringList sans{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans")};
+    for (const char* family : {"MS Sans Serif", "Microsoft Sans Serif", "Tahoma"})
+        QFont::insertSubstitutions(QString::fromLatin1(family), sans);
+}
 
 QFont fontOf(const char* family, int pixelSize, bool bold = false) {
     QFont font{QString::fromLatin1(family)};
@@ -100,31 +109,12 @@ QString keyName(int key) {
     return key < 16 ? QString::number(key + 1) : QStringLiteral("F%1").arg(key - 15);
 }
 
-// The character a key press types, as a key-press handler sees it.
-QChar typedChar(const QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Backspace: return QChar('\b');
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return QChar('\r');
-    case Qt::Key_Escape: return QChar(0x1B);
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return {};
-    default: break;
-    }
-    return event->text().isEmpty() ? QChar() : event->text().at(0);
-}
-
-QKeyEvent keyEventFor(QChar ch) {
-    if (ch == QChar('\b')) return {QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")};
-    if (ch == QChar('\r')) return {QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")};
-    const int key = ch.isLetterOrNumber() ? ch.toUpper().unicode() : ch.unicode();
-    return {QEvent::KeyPress, key, Qt::NoModifier, QString(ch)};
-}
-
 } // namespace
 
 TForm1::TForm1(nv::Prompter& prompter, QWidget* parent) : QMainWindow(parent), m_prompter(prompter) {
     setObjectName(QStringLiteral("Form1"));
+    m_events = new nv::ControlEvents([this](const std::string& message) { m_prompter.showError(message); }, this);
+    substituteDesignFonts();
     setFont(fontOf("MS Sans Serif", 11));
     setWindowTitle(QString::fromLatin1(kWindowCaption));
 
@@ -170,7 +160,7 @@ TForm1::TForm1(nv::Prompter& prompter, QWidget* parent) : QMainWindow(parent), m
 
 TForm1::~TForm1() {
     // Children are destroyed after this body: no handler may run on a half-gone window.
-    m_bindings.clear();
+    m_events->unbindAll();
 }
 
 nv::UiHooks& TForm1::uiHooks() { return *m_uiHooks; }
@@ -194,7 +184,8 @@ void TForm1::buildMenus() {
     auto item = [this](QMenu* m, const char* name, const char* caption, void (TForm1::*command)()) {
         QAction* a = m->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, command] { guarded([this, command] { (this->*command)(); }); });
+        const QByteArray handlerName = QByteArray(name) + "Click";
+        connect(a, &QAction::triggered, this, [this, command, handlerName] { runCommand(handlerName, command); });
         return a;
     };
 
@@ -235,7 +226,7 @@ void TForm1::buildMenus() {
 
     About1 = MainMenu1->addAction(QStringLiteral("About"));
     About1->setObjectName(QStringLiteral("About1"));
-    connect(About1, &QAction::triggered, this, [this] { guarded([this] { About1Click(); }); });
+    connect(About1, &QAction::triggered, this, [this] { runCommand("About1Click", &TForm1::About1Click); });
 }
 
 void TForm1::buildToolBar(QWidget* client) {
@@ -243,20 +234,20 @@ void TForm1::buildToolBar(QWidget* client) {
     // Toolbar buttons are never disabled: they run their commands even while the
     // menu items are greyed, and they take no focus, so the field being edited keeps it.
     auto button = [this](const char* name, int left, const char* tip, const QIcon& glyph,
-                         void (TForm1::*command)()) {
+                         const char* handlerName, void (TForm1::*command)()) {
         auto* b = place(new QToolButton(ToolBar1), name, left, 2, 45, 23);
         b->setAutoRaise(true);
         b->setIcon(glyph);
         b->setIconSize(QSize(16, 16));
         b->setToolTip(QString::fromLatin1(tip));
         b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QToolButton::clicked, this, [this, command] { guarded([this, command] { (this->*command)(); }); });
+        connect(b, &QToolButton::clicked, this, [this, handlerName, command] { runCommand(handlerName, command); });
         return b;
     };
-    SpeedButton3 = button("SpeedButton3", 0, "Open File", nv::openFileGlyph(), &TForm1::Open1Click);
-    SpeedButton4 = button("SpeedButton4", 45, "Save File", nv::saveFileGlyph(), &TForm1::Save1Click);
-    SpeedButton6 = button("SpeedButton6", 90, "Transfer Data", nv::transferDataGlyph(), &TForm1::Write1Click);
-    SpeedButton5 = button("SpeedButton5", 135, "Read Data ", nv::readDataGlyph(), &TForm1::Read1Click);
+    SpeedButton3 = button("SpeedButton3", 0, "Open File", nv::openFileGlyph(), "Open1Click", &TForm1::Open1Click);
+    SpeedButton4 = button("SpeedButton4", 45, "Save File", nv::saveFileGlyph(), "Save1Click", &TForm1::Save1Click);
+    SpeedButton6 = button("SpeedButton6", 90, "Transfer Data", nv::transferDataGlyph(), "Write1Click", &TForm1::Write1Click);
+    SpeedButton5 = button("SpeedButton5", 135, "Read Data ", nv::readDataGlyph(), "Read1Click", &TForm1::Read1Click);
 }
 
 void TForm1::buildFrequencyGroup(QWidget* client) {
@@ -279,8 +270,8 @@ void TForm1::buildSerialGroup(QWidget* client) {
     btReset = place(new QPushButton(QStringLiteral("Reset"), GroupBox16), "btReset", 232, 24, 60, 24);
     btReset->setEnabled(false);
     btnLink = place(new QPushButton(QStringLiteral("Link"), GroupBox16), "btnLink", 312, 24, 60, 24);
-    connect(btReset, &QPushButton::clicked, this, [this] { guarded([this] { btResetClick(); }); });
-    connect(btnLink, &QPushButton::clicked, this, [this] { guarded([this] { btnLinkClick(); }); });
+    connect(btReset, &QPushButton::clicked, this, [this] { runCommand("btResetClick", &TForm1::btResetClick); });
+    connect(btnLink, &QPushButton::clicked, this, [this] { runCommand("btnLinkClick", &TForm1::btnLinkClick); });
     lblFirmwareVer = addLabel(GroupBox16, QStringLiteral("Firmware Ver."), 392, 28);
     lblFirmwareVer->setObjectName(QStringLiteral("lblFirmwareVer"));
     lblFirmwareVer->hide();
@@ -492,192 +483,106 @@ void TForm1::buildControlArrays() {
 
 // ------------------------------------------------------------ event plumbing
 
-void TForm1::bind(QObject* control, const Bindings& bindings) {
-    m_bindings.insert(control, bindings);
-    control->installEventFilter(this);
-    if (bindings.click == nullptr) return;
-    if (auto* list = qobject_cast<QComboBox*>(control)) {
-        connect(list, &QComboBox::activated, this, [this, list] { runClick(list); });
-    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
-        connect(box, &QCheckBox::clicked, this, [this, box] { runClick(box); });
-    }
-}
-
 void TForm1::bindAll() {
-    Bindings keyAddress;
-    keyAddress.enter = &TForm1::edtAddrEnter;
-    keyAddress.keyPress = &TForm1::edtAddrKeyPress;
-    keyAddress.exit = &TForm1::edtAddrExit;
-    Bindings memo;
-    memo.keyPress = &TForm1::memCanMsg17KeyPress;
-    memo.keyDown = &TForm1::memCanMsg17KeyDown;
-    memo.keyUp = &TForm1::memCanMsg17KeyUp;
-    memo.exit = &TForm1::memCanMsg17Exit;
-    auto click = [](NotifyHandler handler) {
-        Bindings b;
-        b.click = handler;
-        return b;
+    using nv::ControlHandlers;
+    auto notify = [this](void (TForm1::*handler)(QObject*)) {
+        return ControlHandlers::Notify([this, handler](QObject* sender) { (this->*handler)(sender); });
     };
-    auto mouse = [](NotifyHandler handler) {
-        Bindings b;
-        b.mouseMove = handler;
-        return b;
+    auto keyPress = [this](void (TForm1::*handler)(QObject*, QChar&)) {
+        return ControlHandlers::KeyPress([this, handler](QObject* sender, QChar& key) { (this->*handler)(sender, key); });
     };
+    auto key = [this](void (TForm1::*handler)(QObject*, int&, Qt::KeyboardModifiers)) {
+        return ControlHandlers::Key([this, handler](QObject* sender, int& k, Qt::KeyboardModifiers shift) {
+            (this->*handler)(sender, k, shift);
+        });
+    };
+    auto click = [&](void (TForm1::*handler)(QObject*)) {
+        ControlHandlers h;
+        h.click = notify(handler);
+        return h;
+    };
+
+    ControlHandlers keyAddress;
+    keyAddress.enter = notify(&TForm1::edtAddrEnter);
+    keyAddress.keyPress = keyPress(&TForm1::edtAddrKeyPress);
+    keyAddress.exit = notify(&TForm1::edtAddrExit);
+    ControlHandlers memo;
+    memo.keyPress = keyPress(&TForm1::memCanMsg17KeyPress);
+    memo.keyDown = key(&TForm1::memCanMsg17KeyDown);
+    memo.keyUp = key(&TForm1::memCanMsg17KeyUp);
+    memo.exit = notify(&TForm1::memCanMsg17Exit);
 
     buildControlArrays();
-    for (int key = 0; key < nv::kKeyCount; ++key) {
-        edtAddr.with(key, [&](QLineEdit& c) { bind(&c, keyAddress); });
-        cboType.with(key, [&](QComboBox& c) { bind(&c, click(&TForm1::cboType17Click)); });
-        cboFunBit.with(key, [&](QComboBox& c) { bind(&c, click(&TForm1::cboFunBit1Click)); });
-        chkCan.with(key, [&](QCheckBox& c) { bind(&c, click(&TForm1::chkCan17Click)); });
-        memCanMsg.with(key, [&](MemoEdit& c) { bind(&c, memo); });
+    for (int k = 0; k < nv::kKeyCount; ++k) {
+        edtAddr.with(k, [&](QLineEdit& c) { m_events->bind(&c, keyAddress); });
+        cboType.with(k, [&](QComboBox& c) { m_events->bind(&c, click(&TForm1::cboType17Click)); });
+        cboFunBit.with(k, [&](QComboBox& c) { m_events->bind(&c, click(&TForm1::cboFunBit1Click)); });
+        chkCan.with(k, [&](QCheckBox& c) { m_events->bind(&c, click(&TForm1::chkCan17Click)); });
+        memCanMsg.with(k, [&](MemoEdit& c) { m_events->bind(&c, memo); });
     }
 
-    Bindings configCapcode;
-    configCapcode.enter = &TForm1::edtAddr51Enter;
-    configCapcode.keyPress = &TForm1::edtAddr51KeyPress;
-    configCapcode.exit = &TForm1::edtAddr51Exit;
-    bind(edtAddr51, configCapcode);
-    configCapcode.exit = &TForm1::edtAddr52Exit;
-    bind(edtAddr52, configCapcode);
+    ControlHandlers configCapcode;
+    configCapcode.enter = notify(&TForm1::edtAddr51Enter);
+    configCapcode.keyPress = keyPress(&TForm1::edtAddr51KeyPress);
+    configCapcode.exit = notify(&TForm1::edtAddr51Exit);
+    m_events->bind(edtAddr51, configCapcode);
+    configCapcode.exit = notify(&TForm1::edtAddr52Exit);
+    m_events->bind(edtAddr52, configCapcode);
 
-    Bindings leaveOnly;
-    leaveOnly.exit = &TForm1::edtOnStringExit;
-    bind(edtOnString, leaveOnly);
-    leaveOnly.exit = &TForm1::edtTimeoutMsgExit;
-    bind(edtTimeoutMsg, leaveOnly);
+    ControlHandlers leave;
+    leave.exit = notify(&TForm1::edtOnStringExit);
+    m_events->bind(edtOnString, leave);
+    leave.exit = notify(&TForm1::edtTimeoutMsgExit);
+    m_events->bind(edtTimeoutMsg, leave);
 
-    Bindings frequency;
-    frequency.enter = &TForm1::edtDelay1Enter;
-    frequency.keyPress = &TForm1::edtDelayKeyPress;
-    frequency.exit = &TForm1::edtNewFreqExit;
-    bind(edtNewFreq, frequency);
+    ControlHandlers frequency;
+    frequency.enter = notify(&TForm1::edtDelay1Enter);
+    frequency.keyPress = keyPress(&TForm1::edtDelayKeyPress);
+    frequency.exit = notify(&TForm1::edtNewFreqExit);
+    m_events->bind(edtNewFreq, frequency);
 
-    bind(cboComPort, click(&TForm1::cboComPortClick));
-    bind(cboBaud, click(&TForm1::cboBaudClick));
-    bind(chkCtl1, click(&TForm1::chkCtl1Click));
-    bind(chkCtl2, click(&TForm1::chkCtl2Click));
-    bind(chkCtl3, click(&TForm1::chkCtl3Click));
-    bind(chkCtl4, click(&TForm1::chkCtl4Click));
-    bind(chkCtl5, click(&TForm1::chkCtl5Click));
-    bind(chkWaveOut, click(&TForm1::chkWaveOutClick));
-    bind(chkCPanel, click(&TForm1::chkCPanelClick));
-    bind(chkSTE, click(&TForm1::chkSTEClick));
-    bind(cboTimeout, click(&TForm1::cboTimeoutClick));
-    bind(cboRepTime, click(&TForm1::cboRepTimeClick));
-    bind(cboTimeout1, click(&TForm1::cboTimeout1Click));
-    bind(cboRepTime1, click(&TForm1::cboRepTime1Click));
-    bind(cboLEDMode, click(&TForm1::cboLEDModeClick));
-    bind(cboHeartBeat, click(&TForm1::cboHeartBeatClick));
-    bind(cboExpans, click(&TForm1::cboExpansClick));
+    const std::pair<QObject*, void (TForm1::*)(QObject*)> clicks[] = {
+        {cboComPort, &TForm1::cboComPortClick}, {cboBaud, &TForm1::cboBaudClick},
+        {chkCtl1, &TForm1::chkCtl1Click},       {chkCtl2, &TForm1::chkCtl2Click},
+        {chkCtl3, &TForm1::chkCtl3Click},       {chkCtl4, &TForm1::chkCtl4Click},
+        {chkCtl5, &TForm1::chkCtl5Click},       {chkWaveOut, &TForm1::chkWaveOutClick},
+        {chkCPanel, &TForm1::chkCPanelClick},   {chkSTE, &TForm1::chkSTEClick},
+        {cboTimeout, &TForm1::cboTimeoutClick}, {cboRepTime, &TForm1::cboRepTimeClick},
+        {cboTimeout1, &TForm1::cboTimeout1Click}, {cboRepTime1, &TForm1::cboRepTime1Click},
+        {cboLEDMode, &TForm1::cboLEDModeClick}, {cboHeartBeat, &TForm1::cboHeartBeatClick},
+        {cboExpans, &TForm1::cboExpansClick},
+    };
+    for (const auto& [control, handler] : clicks) m_events->bind(control, click(handler));
 
     // Moving the mouse over these backgrounds parks the focus.
-    for (QWidget* area : {centralWidget(), static_cast<QWidget*>(grpKeys1)}) {
+    const std::pair<QWidget*, void (TForm1::*)(QObject*)> parkingAreas[] = {
+        {centralWidget(), &TForm1::FormMouseMove},
+        {grpKeys1, &TForm1::FormMouseMove},
+        {GroupBox3, &TForm1::GroupBox3MouseMove},
+        {groupNewFreq, &TForm1::GroupBox3MouseMove},
+    };
+    for (const auto& [area, handler] : parkingAreas) {
         area->setMouseTracking(true);
-        bind(area, mouse(&TForm1::FormMouseMove));
-    }
-    for (QWidget* area : {static_cast<QWidget*>(GroupBox3), static_cast<QWidget*>(groupNewFreq)}) {
-        area->setMouseTracking(true);
-        bind(area, mouse(&TForm1::GroupBox3MouseMove));
+        ControlHandlers h;
+        h.mouseMove = notify(handler);
+        m_events->bind(area, h);
     }
 }
 
-void TForm1::guarded(const std::function<void()>& handler) {
-    nv::runSequence({{"handler", handler}}, [this](const std::string& message) { m_prompter.showError(message); });
+void TForm1::guarded(const std::function<void()>& handler) { m_events->guarded(handler); }
+
+void TForm1::runCommand(const QByteArray& handlerName, void (TForm1::*command)()) {
+    emit commandStarted(QString::fromLatin1(handlerName));
+    guarded([this, command] { (this->*command)(); });
 }
 
-void TForm1::runClick(QObject* control) {
-    const auto it = m_bindings.constFind(control);
-    if (it == m_bindings.constEnd() || it->click == nullptr) return;
-    const NotifyHandler handler = it->click;
-    guarded([this, handler, control] { (this->*handler)(control); });
-}
+void TForm1::runClick(QObject* control) { m_events->runClick(control); }
 
-void TForm1::setBoxChecked(QCheckBox* box, bool checked) {
-    if (box == nullptr || box->isChecked() == checked) return;
-    box->setChecked(checked);
-    runClick(box);
-}
+void TForm1::setBoxChecked(QCheckBox* box, bool checked) { m_events->setBoxChecked(box, checked); }
 
-void TForm1::refocus(QWidget* control) {
-    if (control == nullptr) return;
-    m_enterSuppressedFor = control;
-    control->setFocus(Qt::OtherFocusReason);
-    m_enterSuppressedFor = nullptr;
-}
+void TForm1::refocus(QWidget* control) { m_events->refocus(control); }
 
 void TForm1::parkFocus() { Edit1->setFocus(Qt::OtherFocusReason); }
-
-bool TForm1::dispatchKeyPress(QObject* watched, const Bindings& b, QKeyEvent* event) {
-    if (b.keyDown != nullptr) {
-        int key = event->key();
-        const KeyHandler handler = b.keyDown;
-        guarded([&] { (this->*handler)(watched, key, event->modifiers()); });
-        if (key == 0) return true;
-    }
-    if (b.keyPress == nullptr) return false;
-    const QChar typed = typedChar(event);
-    if (typed.isNull()) return false;
-    QChar key = typed;
-    const KeyPressHandler handler = b.keyPress;
-    guarded([&] { (this->*handler)(watched, key); });
-    if (key == typed) return false;
-    if (!key.isNull()) {
-        // The handler turned the key into another one: type that one instead.
-        QKeyEvent replacement = keyEventFor(key);
-        m_replayingKey = true;
-        QCoreApplication::sendEvent(watched, &replacement);
-        m_replayingKey = false;
-    }
-    return true;
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    const auto it = m_bindings.constFind(watched);
-    if (it == m_bindings.constEnd() || m_replayingKey) return QMainWindow::eventFilter(watched, event);
-    const Bindings b = *it;
-
-    switch (event->type()) {
-    case QEvent::FocusIn:
-    case QEvent::FocusOut: {
-        // Switching to another window or opening a popup is no enter or leave:
-        // only focus moving between the window's own controls is.
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
-        const bool entering = event->type() == QEvent::FocusIn;
-        if (entering && watched == m_enterSuppressedFor) break;
-        const NotifyHandler handler = entering ? b.enter : b.exit;
-        if (handler != nullptr) guarded([this, handler, watched] { (this->*handler)(watched); });
-        break;
-    }
-    case QEvent::KeyPress:
-        if (dispatchKeyPress(watched, b, static_cast<QKeyEvent*>(event))) return true;
-        break;
-    case QEvent::KeyRelease:
-        if (b.keyUp != nullptr) {
-            auto* keyEvent = static_cast<QKeyEvent*>(event);
-            int key = keyEvent->key();
-            const KeyHandler handler = b.keyUp;
-            guarded([&] { (this->*handler)(watched, key, keyEvent->modifiers()); });
-            if (key == 0) return true;
-        }
-        break;
-    case QEvent::MouseMove:
-        if (b.mouseMove != nullptr) {
-            // Only the background counts: a move over a control inside the area
-            // belongs to that control.
-            auto* area = static_cast<QWidget*>(watched);
-            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-            if (area->childAt(at) == nullptr) {
-                const NotifyHandler handler = b.mouseMove;
-                guarded([this, handler, watched] { (this->*handler)(watched); });
-            }
-        }
-        break;
-    default: break;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);

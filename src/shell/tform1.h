@@ -17,7 +17,6 @@
 #include "shell/prompter.h"
 
 #include <QMainWindow>
-#include <QHash>
 
 #include <functional>
 #include <memory>
@@ -38,6 +37,7 @@ class QToolButton;
 
 namespace nv {
 class TCommPort;
+class ControlEvents;
 class MemoEdit;
 class PanelStatusBar;
 class WindowUiHooks;
@@ -246,25 +246,15 @@ public:
     nv::TCommPort& commPort();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
-    using NotifyHandler = void (TForm1::*)(QObject*);
-    using KeyPressHandler = void (TForm1::*)(QObject*, QChar&);
-    using KeyHandler = void (TForm1::*)(QObject*, int&, Qt::KeyboardModifiers);
-    struct Bindings {
-        NotifyHandler enter = nullptr;
-        NotifyHandler exit = nullptr;
-        NotifyHandler click = nullptr;
-        KeyPressHandler keyPress = nullptr;
-        KeyHandler keyDown = nullptr;
-        KeyHandler keyUp = nullptr;
-        NotifyHandler mouseMove = nullptr;
-    };
+signals:
+    // A menu or toolbar command is about to run its handler (named as in the window).
+    void commandStarted(const QString& handler);
 
+private:
     void buildMenus();
     void buildToolBar(QWidget* client);
     void buildFrequencyGroup(QWidget* client);
@@ -275,18 +265,15 @@ private:
     void buildConfigPage(QWidget* page);
     void buildStatusBar();
     void buildControlArrays();
-    void bind(QObject* control, const Bindings& bindings);
     void bindAll();
-    bool dispatchKeyPress(QObject* watched, const Bindings& b, QKeyEvent* key);
-    // Runs a handler; an error escaping it is shown in the error box.
+    // Runs a menu or toolbar command; an error escaping it is shown in the error box.
+    void runCommand(const QByteArray& handlerName, void (TForm1::*command)());
     void guarded(const std::function<void()>& handler);
 
     nv::Prompter& m_prompter;
     nv::UnitImage m_image;
     std::unique_ptr<nv::WindowUiHooks> m_uiHooks;
-    QHash<QObject*, Bindings> m_bindings;
-    QObject* m_enterSuppressedFor = nullptr;
-    bool m_replayingKey = false;
+    nv::ControlEvents* m_events = nullptr;
     bool m_shown = false;
     bool m_closed = false;
 

@@ -1,0 +1,154 @@
+#include "shell/control_events.h"
+
+#include "shell/startup_sequence.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace nv {
+
+namespace {
+
+// The character a key press types, as a key-press handler sees it.
+QChar typedChar(const QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Backspace: return QChar('\b');
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return QChar('\r');
+    case Qt::Key_Escape: return QChar(0x1B);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return {};
+    default: break;
+    }
+    return event->text().isEmpty() ? QChar() : event->text().at(0);
+}
+
+QKeyEvent keyEventFor(QChar ch) {
+    if (ch == QChar('\b')) return {QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")};
+    if (ch == QChar('\r')) return {QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")};
+    const int key = ch.isLetterOrNumber() ? ch.toUpper().unicode() : ch.unicode();
+    return {QEvent::KeyPress, key, Qt::NoModifier, QString(ch)};
+}
+
+} // namespace
+
+ControlEvents::ControlEvents(ErrorReport reportError, QObject* parent)
+    : QObject(parent), m_reportError(std::move(reportError)) {}
+
+void ControlEvents::bind(QObject* control, const ControlHandlers& handlers) {
+    const bool known = m_handlers.contains(control);
+    ControlHandlers& h = m_handlers[control];
+    const bool hadClick = static_cast<bool>(h.click);
+    auto take = [](auto& into, const auto& from) {
+        if (from) into = from;
+    };
+    take(h.enter, handlers.enter);
+    take(h.exit, handlers.exit);
+    take(h.click, handlers.click);
+    take(h.keyPress, handlers.keyPress);
+    take(h.keyDown, handlers.keyDown);
+    take(h.keyUp, handlers.keyUp);
+    take(h.mouseMove, handlers.mouseMove);
+    if (!known) control->installEventFilter(this);
+    if (hadClick || !h.click) return;
+    if (auto* list = qobject_cast<QComboBox*>(control)) {
+        connect(list, &QComboBox::activated, this, [this, list] { runClick(list); });
+    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        connect(box, &QCheckBox::clicked, this, [this, box] { runClick(box); });
+    }
+}
+
+void ControlEvents::guarded(const std::function<void()>& handler) {
+    runSequence({{"handler", handler}}, m_reportError);
+}
+
+void ControlEvents::runClick(QObject* control) {
+    const auto it = m_handlers.constFind(control);
+    if (it == m_handlers.constEnd() || !it->click) return;
+    const auto handler = it->click;
+    guarded([&] { handler(control); });
+}
+
+void ControlEvents::setBoxChecked(QCheckBox* box, bool checked) {
+    if (box == nullptr || box->isChecked() == checked) return;
+    box->setChecked(checked);
+    runClick(box);
+}
+
+void ControlEvents::refocus(QWidget* control) {
+    if (control == nullptr) return;
+    m_enterSuppressedFor = control;
+    control->setFocus(Qt::OtherFocusReason);
+    m_enterSuppressedFor = nullptr;
+}
+
+bool ControlEvents::keyPressed(QObject* watched, const ControlHandlers& h, QKeyEvent* event) {
+    if (h.keyDown) {
+        int key = event->key();
+        guarded([&] { h.keyDown(watched, key, event->modifiers()); });
+        if (key == 0) return true;
+    }
+    if (!h.keyPress) return false;
+    const QChar typed = typedChar(event);
+    if (typed.isNull()) return false;
+    QChar key = typed;
+    guarded([&] { h.keyPress(watched, key); });
+    if (key == typed) return false;
+    if (!key.isNull()) {
+        QKeyEvent replacement = keyEventFor(key);
+        m_replayingKey = true;
+        QCoreApplication::sendEvent(watched, &replacement);
+        m_replayingKey = false;
+    }
+    return true;
+}
+
+bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
+    if (m_replayingKey) return false;
+    const auto it = m_handlers.constFind(watched);
+    if (it == m_handlers.constEnd()) return false;
+    const ControlHandlers h = *it;  // a handler may rebind while it runs
+
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        // Switching to another window or opening a popup is no enter or leave:
+        // only focus moving between the window's own controls is.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+        const bool entering = event->type() == QEvent::FocusIn;
+        if (entering && watched == m_enterSuppressedFor) break;
+        const auto& handler = entering ? h.enter : h.exit;
+        if (handler) guarded([&] { handler(watched); });
+        break;
+    }
+    case QEvent::KeyPress:
+        return keyPressed(watched, h, static_cast<QKeyEvent*>(event));
+    case QEvent::KeyRelease:
+        if (h.keyUp) {
+            auto* keyEvent = static_cast<QKeyEvent*>(event);
+            int key = keyEvent->key();
+            guarded([&] { h.keyUp(watched, key, keyEvent->modifiers()); });
+            if (key == 0) return true;
+        }
+        break;
+    case QEvent::MouseMove:
+        if (h.mouseMove) {
+            // Only the area's own background counts: a move over a control
+            // inside it belongs to that control.
+            auto* area = qobject_cast<QWidget*>(watched);
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (area != nullptr && area->childAt(at) == nullptr) guarded([&] { h.mouseMove(watched); });
+        }
+        break;
+    default: break;
+    }
+    return false;
+}
+
+} // namespace nv

@@ -1,0 +1,332 @@
+// The main window at work: control arrays, menus and toolbar, the status bar
+// hosting the progress bar, the COM port choice, focus parking, and a
+// start-up that survives an error.
+
+#include "shell/memo_edit.h"
+#include "shell/panel_status_bar.h"
+#include "shell/window_ui_hooks.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace nv::test {
+namespace {
+
+class Window : public WindowFixture {
+protected:
+    std::vector<std::string> commandsFrom(QSignalSpy& spy) {
+        std::vector<std::string> out;
+        for (const auto& args : spy) out.push_back(args.at(0).toString().toStdString());
+        return out;
+    }
+};
+
+TEST_F(Window, ControlArraysHoldEachControlAtItsTag) {
+    for (int i = 0; i < 19; ++i) {
+        const std::string n = std::to_string(i + 1);
+        EXPECT_EQ(window->edtAddr[i], control<QLineEdit>(("edtAddr" + n).c_str())) << i;
+        EXPECT_EQ(window->cboType[i], control<QComboBox>(("cboType" + n).c_str())) << i;
+        EXPECT_EQ(window->cboFunBit[i], control<QComboBox>(("cboFunBit" + n).c_str())) << i;
+        EXPECT_EQ(window->chkCan[i], control<QCheckBox>(("chkCan" + n).c_str())) << i;
+        EXPECT_EQ(window->edtCanLen[i], control<QLineEdit>(("edtCanLen" + n).c_str())) << i;
+        ASSERT_NE(window->memCanMsg[i], nullptr) << i;
+    }
+    EXPECT_EQ(window->memCanMsg[10]->objectName().toStdString(), "memCanMsg111");
+    EXPECT_EQ(window->edtAddr[50], window->edtAddr51);
+    EXPECT_EQ(window->edtAddr[51], window->edtAddr52);
+    for (int i = 19; i < 50; ++i) EXPECT_EQ(window->edtAddr[i], nullptr) << i;
+    EXPECT_EQ(window->cboType[19], nullptr);
+    EXPECT_EQ(window->memCanMsg[19], nullptr);
+    EXPECT_EQ(window->edtAddr.size(), 52);
+    EXPECT_EQ(window->lblHexR.size(), 8);
+    EXPECT_EQ(window->lblReg.size(), 8);
+    // The System page's labels are not built yet: their slots stay empty and
+    // anything addressed to them does nothing.
+    int touched = 0;
+    window->lblHexR.with(0, [&](QLabel&) { ++touched; });
+    window->edtAddr.with(30, [&](QLineEdit&) { ++touched; });
+    window->edtAddr.with(52, [&](QLineEdit&) { ++touched; });
+    EXPECT_EQ(touched, 0);
+}
+
+TEST_F(Window, MenuBarHasItsMenusInOrderWithTheirStartStates) {
+    struct MenuRow {
+        const char* name;
+        const char* title;
+        bool visible;
+    };
+    const MenuRow menus[] = {
+        {"File1", "File(&F)", true}, {"File2", "File(&F)", false}, {"Page1", "Page", true},
+        {"ToFlash2", "Program", true}, {"System1", "System", true},
+    };
+    const QList<QAction*> bar = window->MainMenu1->actions();
+    ASSERT_EQ(bar.size(), 6);
+    for (std::size_t i = 0; i < std::size(menus); ++i) {
+        SCOPED_TRACE(menus[i].name);
+        auto* menu = control<QMenu>(menus[i].name);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(bar[static_cast<int>(i)], menu->menuAction());
+        EXPECT_EQ(menu->title().toStdString(), menus[i].title);
+        EXPECT_EQ(menu->menuAction()->isVisible(), menus[i].visible);
+    }
+    EXPECT_EQ(bar[5], window->About1);
+    EXPECT_EQ(window->About1->text().toStdString(), "About");
+    EXPECT_EQ(window->About1->menu(), nullptr);
+
+    struct ItemRow {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+        bool visible, enabled, checked;
+    };
+    // A hidden action is also disabled in Qt: nothing can run it.
+    const ItemRow items[] = {
+        {"Open1", "Open(&O)", "", true, true, false},
+        {"Save1", "Save(&S)", "", true, true, false},
+        {"Restoreallfactorysettings1", "Restore all factory settings", "", false, false, false},
+        {"Exit1", "Exit(&E)", "", true, true, false},
+        {"Open2", "Open(&O)", "", true, true, false},
+        {"SetCapcode1", "Initial Capcode", "", true, true, false},
+        {"Write1", "Write", "F4", true, false, false},
+        {"Read1", "Read", "F3", true, false, false},
+        {"NormalMode1", "Normal Mode", "", false, false, true},
+        {"S29Mode1", "S29 Mode", "", false, false, false},
+        {"System2", "System", "", true, true, false},
+    };
+    for (const auto& row : items) {
+        SCOPED_TRACE(row.name);
+        auto* item = control<QAction>(row.name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text().toStdString(), row.caption);
+        EXPECT_EQ(item->shortcut().toString().toStdString(), row.shortcut);
+        EXPECT_EQ(item->isVisible(), row.visible);
+        EXPECT_EQ(item->isEnabled(), row.enabled);
+        EXPECT_EQ(item->isChecked(), row.checked);
+    }
+
+    std::vector<std::string> fileItems;
+    for (QAction* a : window->File1->actions()) fileItems.push_back(a->isSeparator() ? "-" : a->objectName().toStdString());
+    EXPECT_EQ(fileItems, (std::vector<std::string>{"Open1", "Save1", "Restoreallfactorysettings1", "-", "Exit1"}));
+
+    std::vector<std::string> systemShows;
+    for (QAction* a : window->System1->actions())
+        if (a->isVisible()) systemShows.push_back(a->text().toStdString());
+    EXPECT_EQ(systemShows, std::vector<std::string>{"System"});
+}
+
+TEST(WindowBeforeShowing, SystemMenuAndProgressBarAreHiddenUntilShown) {
+    RecordingPrompter prompter;
+    TForm1 window(prompter);
+    EXPECT_FALSE(window.System1->menuAction()->isVisible());
+    EXPECT_TRUE(window.PB1->isHidden());
+    EXPECT_NE(window.PB1->parentWidget(), window.StatusBar1);
+    EXPECT_EQ(window.PB1->geometry(), QRect(201, 8, 171, 17));
+}
+
+TEST_F(Window, ProgressBarCoversPanelZeroOnceTheStatusBarIsDrawn) {
+    auto* bar = window->StatusBar1;
+    auto covering = [&] {
+        const QRect r = bar->drawRect(0);
+        return QRect(r.left(), r.top(), 370, r.height());
+    };
+    QTRY_VERIFY(window->PB1->isVisible());
+    EXPECT_EQ(window->PB1->parentWidget(), bar);
+    EXPECT_EQ(window->PB1->geometry(), covering());
+    EXPECT_EQ(bar->panelWidth(0), 370);
+    EXPECT_EQ(bar->panelWidth(1), 100);
+
+    window->resize(1000, 760);
+    QTRY_COMPARE(bar->width(), 1000);
+    bar->repaint();
+    EXPECT_EQ(window->PB1->geometry(), covering());
+    EXPECT_TRUE(window->PB1->isVisible());
+}
+
+TEST_F(Window, UiHooksDriveStatusPanelProgressBarBoxesAndWaits) {
+    UiHooks& hooks = window->uiHooks();
+    hooks.setStatusText(" Read ......");
+    EXPECT_EQ(window->statusText().toStdString(), " Read ......");
+    EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), " Read ......");
+
+    hooks.setProgressMax(50);
+    hooks.setProgressPosition(10);
+    EXPECT_EQ(window->PB1->value(), 10);
+    hooks.advanceProgress(5);
+    EXPECT_EQ(window->PB1->value(), 15);
+    hooks.advanceProgress(100);  // stops at the maximum instead of being refused
+    EXPECT_EQ(window->PB1->value(), 50);
+
+    prompter.boxAnswers.push_back(BoxResult::Cancel);
+    EXPECT_EQ(hooks.showBox("Transmit Error!", "NV820 Zeda", BoxIcon::Warning, BoxButtons::RetryCancel),
+              BoxResult::Cancel);
+    hooks.showMessage("Transmit Success!");
+    ASSERT_EQ(prompter.boxes.size(), 2u);
+    EXPECT_EQ(prompter.boxes[0].caption, "NV820 Zeda");
+    EXPECT_EQ(prompter.boxes[1].text, "Transmit Success!");
+    EXPECT_EQ(prompter.boxes[1].buttons, BoxButtons::Ok);
+
+    int slept = 0;
+    window->windowUiHooks().setSleeper([&](int ms) { slept += ms; });
+    hooks.sleepMs(50);
+    hooks.sleepMs(0);
+    EXPECT_EQ(slept, 50);
+}
+
+TEST_F(Window, ToolbarButtonsRunTheCommandsEvenWhileTheMenuItemsAreDisabled) {
+    struct ButtonRow {
+        const char* name;
+        int left;
+        const char* tip;
+        const char* handler;
+    };
+    const ButtonRow rows[] = {
+        {"SpeedButton3", 0, "Open File", "Open1Click"},
+        {"SpeedButton4", 45, "Save File", "Save1Click"},
+        {"SpeedButton6", 90, "Transfer Data", "Write1Click"},
+        {"SpeedButton5", 135, "Read Data ", "Read1Click"},
+    };
+    ASSERT_FALSE(window->Write1->isEnabled());
+    ASSERT_FALSE(window->Read1->isEnabled());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* button = control<QToolButton>(row.name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->geometry(), QRect(row.left, 2, 45, 23));
+        EXPECT_EQ(button->toolTip().toStdString(), row.tip);
+        EXPECT_TRUE(button->autoRaise());
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->iconSize(), QSize(16, 16));
+        EXPECT_TRUE(button->isEnabled());
+        QSignalSpy spy(window.get(), &TForm1::commandStarted);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(commandsFrom(spy), std::vector<std::string>{row.handler});
+    }
+}
+
+TEST_F(Window, FunctionKeysRunWriteAndReadOnlyWhileTheItemsAreEnabled) {
+    QSignalSpy spy(window.get(), &TForm1::commandStarted);
+    QTest::keyClick(window.get(), Qt::Key_F4);
+    QTest::keyClick(window.get(), Qt::Key_F3);
+    EXPECT_TRUE(commandsFrom(spy).empty());
+
+    window->Write1->setEnabled(true);
+    window->Read1->setEnabled(true);
+    QTest::keyClick(window.get(), Qt::Key_F4);
+    QTest::keyClick(window.get(), Qt::Key_F3);
+    EXPECT_EQ(commandsFrom(spy), (std::vector<std::string>{"Write1Click", "Read1Click"}));
+}
+
+TEST_F(Window, ChoosingAComPortSetsTheIndex) {
+    auto* ports = window->cboComPort;
+    QTest::keyClick(ports, Qt::Key_End);
+    EXPECT_EQ(ports->currentText().toStdString(), "COM 16");
+    EXPECT_EQ(window->ComPortIndex, 15);
+    QTest::keyClick(ports, Qt::Key_Home);
+    EXPECT_EQ(ports->currentText().toStdString(), "COM 1");
+    EXPECT_EQ(window->ComPortIndex, 0);
+    // Setting the list from code is no choice by the user.
+    ports->setCurrentIndex(4);
+    EXPECT_EQ(window->ComPortIndex, 0);
+}
+
+TEST_F(Window, MovingTheMouseOverAParkingAreaTakesTheFocusFromTheField) {
+    struct AreaRow {
+        const char* area;
+        QPoint background;
+    };
+    const AreaRow rows[] = {
+        {"ClientArea", {250, 50}},
+        {"grpKeys1", {720, 372}},
+        {"GroupBox3", {220, 30}},
+        {"groupNewFreq", {225, 52}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.area);
+        QWidget* area = control(row.area);
+        ASSERT_NE(area, nullptr);
+        ASSERT_EQ(area->childAt(row.background), nullptr);
+        window->edtAddr[0]->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), window->edtAddr[0]);
+        QTest::mouseMove(area, row.background);
+        QTRY_COMPARE(QApplication::focusWidget(), window->Edit1);
+    }
+}
+
+TEST_F(Window, MovingTheMouseOverAControlInsideTheAreaLeavesTheFocus) {
+    QLineEdit* field = window->edtAddr[0];
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    // Over another field of the same group, delivered to the group as Qt does
+    // for a child that does not track the mouse.
+    QLineEdit* second = window->edtAddr[1];
+    ASSERT_NE(second, nullptr);
+    const QPoint overSecondField = second->geometry().center();
+    QTest::mouseMove(window->grpKeys1, overSecondField);
+    QTest::mouseMove(field, QPoint(5, 5));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), field);
+}
+
+TEST_F(Window, ExitClosesTheWindow) {
+    window->Exit1->trigger();
+    EXPECT_FALSE(window->isVisible());
+}
+
+// Runs a test with the working directory gone, then puts it back.
+class VanishedWorkingDirectory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_saved = std::filesystem::current_path();
+        const auto doomed = std::filesystem::temp_directory_path() / ("nv-gui-cwd-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(doomed);
+        std::filesystem::current_path(doomed);
+        std::filesystem::remove(doomed);
+    }
+    void TearDown() override { std::filesystem::current_path(m_saved); }
+
+private:
+    std::filesystem::path m_saved;
+};
+
+TEST_F(VanishedWorkingDirectory, StartUpShowsTheErrorAndTheWindowStillComesUp) {
+    RecordingPrompter prompter;
+    TForm1 window(prompter);
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].caption, "NV820 Zeda");
+    EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::Stop);
+    EXPECT_EQ(prompter.boxes[0].buttons, BoxButtons::Ok);
+    EXPECT_FALSE(prompter.boxes[0].text.empty());
+    EXPECT_TRUE(window.StartFolder.empty());
+    // The steps before the failing one were done.
+    EXPECT_EQ(window.edtAddr[0], window.findChild<QLineEdit*>(QStringLiteral("edtAddr1")));
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.windowTitle().toStdString(), "NV820 Zeda V1.0.5");
+    EXPECT_TRUE(window.System1->menuAction()->isVisible());
+    EXPECT_EQ(window.statusText().toStdString(), " Ready");
+    EXPECT_EQ(prompter.boxes.size(), 1u);
+}
+
+TEST(WindowStartFolder, IsTheWorkingDirectoryAtCreation) {
+    RecordingPrompter prompter;
+    TForm1 window(prompter);
+    EXPECT_EQ(window.StartFolder, std::filesystem::current_path().string());
+    EXPECT_TRUE(prompter.boxes.empty());
+}
+
+} // namespace
+} // namespace nv::test
