@@ -38,6 +38,13 @@ public:
     PtyPair(const PtyPair&) = delete;
     PtyPair& operator=(const PtyPair&) = delete;
 
+    // The far end goes away for good, as an unplugged adapter does.
+    void hangUp() {
+        ::close(m_master);
+        ::close(m_slave);
+        m_master = m_slave = -1;
+    }
+
     const std::string& slavePath() const { return m_path; }
     int slaveFd() const { return m_slave; }
     int masterFd() const { return m_master; }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -245,6 +246,30 @@ TEST_F(CommPortTest, RateTheLineCannotRunFailsTheOpenAndLeavesItClosed) {
     EXPECT_EQ(commErrorCode([&] { openPort(2, 12345); }), commerr::kSetState);
     EXPECT_FALSE(port.IsOpen());
     EXPECT_NO_THROW(openPort());   // nothing was left holding the device
+}
+
+// Something that opens but is no terminal: the line settings cannot be read.
+TEST_F(CommPortTest, FileThatIsNoTerminalIsCode14AndIsLetGo) {
+    const std::string path = folder.path() + "/not-a-tty";
+    std::fclose(std::fopen(path.c_str(), "w"));
+    EXPECT_EQ(commErrorCode([&] { port.OpenWith(19200, path, 2); }), commerr::kGetState);
+    EXPECT_FALSE(port.IsOpen());
+    // Neither the descriptor nor its lock was left behind.
+    EXPECT_EQ(commErrorCode([&] { port.Open(); }), commerr::kGetState);
+}
+
+// Every failure of a port that was open and lost its device is an error with
+// its own code, never a quiet zero or a byte made up.
+TEST_F(CommPortTest, VanishedDeviceFailsEveryOperationWithItsCode) {
+    openPort();
+    pty.hangUp();
+    const std::uint8_t byte = 0x41;
+    EXPECT_EQ(commErrorCode([&] { port.BytesWaiting(); }), commerr::kBytesWaiting);
+    EXPECT_EQ(commErrorCode([&] { port.ReadByte(); }), commerr::kRead);
+    EXPECT_EQ(commErrorCode([&] { port.Write(&byte, 1); }), commerr::kWrite);
+    EXPECT_EQ(commErrorCode([&] { port.Purge(); }), commerr::kPurge);
+    EXPECT_NO_THROW(port.Close());
+    EXPECT_FALSE(port.IsOpen());
 }
 
 // "COM7" reaches the device its link in the ports folder points at.

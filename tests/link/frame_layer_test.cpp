@@ -333,6 +333,18 @@ TEST_F(FrameLayerTest, ClosedPortSendsNothingAndFailsTheWaitQuietly) {
     EXPECT_TRUE(pty.received().empty());
 }
 
+// The port's own errors are not the frame layer's to judge: they reach the
+// device operation, which abandons its run, instead of a wait that never ends.
+TEST_F(FrameLayerTest, VanishedDeviceRaisesThePortErrorInsteadOfWaiting) {
+    pty.feed({0x02, 0x06});
+    pty.hangUp();
+    Bytes buffer(100);
+    std::size_t length = 0;
+    EXPECT_THROW(link.ReadResponse(buffer.data(), buffer.size(), length), ECommError);
+    EXPECT_THROW(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF, Region::Database), ECommError);
+    EXPECT_LE(hooks.eventPolls, 1);
+}
+
 // ----------------------------------------------------------- responses
 
 Bytes numbered(std::size_t n, std::uint8_t first) {
