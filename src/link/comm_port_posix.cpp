@@ -100,8 +100,6 @@ void TCommPort::sysOpen() {
         closeQuietly(fd);
         throw ECommError(commerr::kOpen, error);
     }
-    // Not every tty offers it (it is advisory beside the flock); ignore a refusal.
-    ::ioctl(fd, TIOCEXCL);
 
     termios tio{};
     if (tcgetattr(fd, &tio) != 0) {
@@ -124,6 +122,9 @@ void TCommPort::sysOpen() {
     // some adapters have no modem lines; that is no reason to refuse the port.
     int lines = TIOCM_DTR | TIOCM_RTS;
     ::ioctl(fd, TIOCMBIS, &lines);
+    // Last, so that no failure above has to undo it. It stays set while the
+    // tty is open somewhere, hence TIOCNXCL at Close.
+    ::ioctl(fd, TIOCEXCL);
 
     m_handle = fd;
 }
