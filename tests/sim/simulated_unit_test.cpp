@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace nv::sim {
 namespace {
 
@@ -163,6 +165,21 @@ TEST(SimulatedUnit, ForgetsAnUnfinishedFrameWhenTold) {
     EXPECT_FALSE(unit.midRequest());
     EXPECT_EQ(talk(unit, {0x0E}), Bytes{0x06});   // a handshake, not frame data
     EXPECT_EQ(talk(unit, request), ack(0x89));
+}
+
+TEST(SimulatedUnit, GarbageNeverBreaksIt) {
+    // Random bytes with the framing bytes made common, in random pieces.
+    std::mt19937 random(820);
+    const std::uint8_t common[] = {0x02, 0x03, 0x1B, 0x0E, 0x43, 0xFC, 0xE4};
+    SimulatedUnit unit;
+    for (int piece = 0; piece < 2000; ++piece) {
+        Bytes bytes(random() % 64);
+        for (auto& b : bytes)
+            b = random() % 4 == 0 ? common[random() % std::size(common)] : static_cast<std::uint8_t>(random());
+        for (const Answer& a : unit.receive(bytes)) EXPECT_FALSE(a.bytes.empty());
+    }
+    unit.forgetUnfinished();
+    EXPECT_EQ(talk(unit, simtest::connectRequest(0x8B)), ack(0x8B));
 }
 
 TEST(SimulatedUnit, NewUnitHoldsAConfigurationThatChecksOut) {
