@@ -168,6 +168,21 @@ TEST_F(CommPortTest, DeviceHeldByAnotherOpenerIsCode8) {
     EXPECT_TRUE(second.IsOpen());
 }
 
+// The kernel's own exclusive mode keeps out openers that take no lock; it
+// must end with the port, or the terminal stays barred while someone else
+// (the simulator) keeps it open.
+TEST_F(CommPortTest, TerminalIsExclusiveExactlyWhileThePortIsOpen) {
+    const auto exclusive = [&] {
+        int on = -1;
+        EXPECT_EQ(::ioctl(pty.slaveFd(), TIOCGEXCL, &on), 0);
+        return on;
+    };
+    openPort();
+    EXPECT_EQ(exclusive(), 1);
+    port.Close();
+    EXPECT_EQ(exclusive(), 0);
+}
+
 TEST_F(CommPortTest, DestructorReleasesThePort) {
     {
         TCommPort scoped{folder.path()};
