@@ -54,7 +54,9 @@ std::string frequencyText(const PllRegisterSet& registers) {
 }
 
 FrequencyEntryResult enterFrequency(PllRegisterSet& registers, std::string_view text) {
-    if (text.empty()) return {FrequencyEntryOutcome::Empty, {}};
+    // The field may still hold the mark for an unknown frequency when it is
+    // left without having been entered; that is nothing typed either.
+    if (text.empty() || text == kUnknownFrequencyText) return {FrequencyEntryOutcome::Empty, {}};
     const auto typed = tryStrToInt(text);
     if (!typed) return {FrequencyEntryOutcome::NotANumber, ConvertError(text).what()};
 

@@ -47,7 +47,7 @@ std::optional<std::int64_t> frequencyFromFields(const PllRegisterSet& registers)
 std::string frequencyText(const PllRegisterSet& registers);
 
 enum class FrequencyEntryOutcome {
-    Empty,           // nothing typed: show the current frequency again
+    Empty,           // nothing typed (or the unknown mark left as it was): show again
     NotANumber,      // message holds the conversion error
     OutsideBands,    // "Frequency Error!"
     OffChannelStep,  // "Channel Spacing Error!"

@@ -76,6 +76,7 @@ TEST_F(FrequencyEntry, RefusedEntriesChangeNothing) {
         {"135001250", FrequencyEntryOutcome::OffChannelStep, "Channel Spacing Error!"},
         {"45450000x", FrequencyEntryOutcome::NotANumber, "'45450000x' is not a valid integer value"},
         {"", FrequencyEntryOutcome::Empty, ""},
+        {"?", FrequencyEntryOutcome::Empty, ""},
     };
     const auto fieldsBefore = fields();
     const auto wordsBefore = registers.words();

@@ -1,6 +1,6 @@
 #include "synth/private_profile.h"
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

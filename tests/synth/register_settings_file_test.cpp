@@ -3,7 +3,7 @@
 #include "support/recording_ui_hooks.h"
 #include "synth/frequency.h"
 #include "synth/private_profile.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
