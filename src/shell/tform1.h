@@ -15,6 +15,7 @@
 #include "config/unit_image.h"
 #include "shell/control_array.h"
 #include "shell/prompter.h"
+#include "synth/pll_register_set.h"
 
 #include <QMainWindow>
 
@@ -236,6 +237,9 @@ public:
     void unpackRegisters();        // words into fields
     void restoreFactoryRegisters();
     void saveRegisterSettings();   // on close
+    // The synthesizer's register words and fields; the words are the image's
+    // pllWords. The System page sets its onPacked to refill the bit grid.
+    nv::PllRegisterSet& registers() { return m_registers; }
 
     // ---- Device (tform1_device.cpp) ----
     void btnLinkClick();
@@ -282,6 +286,8 @@ private:
     // ---- Table file (tform1_tablefile.cpp): private members and helpers ----
 
     // ---- Synthesizer (tform1_synth.cpp): private members and helpers ----
+    nv::PllRegisterSet m_registers{m_image};
+    std::string registerSettingsPath() const;
 
     // ---- Device (tform1_device.cpp): private members and helpers ----
     struct DeviceLink;  // the port, the frame layer and the operations on them
