@@ -1,0 +1,88 @@
+// The Connection dialog: its look, and how it runs and ends the attempt series.
+
+#include "link/gui/tfrmconn.h"
+#include "sim/factory_memory.h"
+#include "sim/pty_server.h"
+#include "support/device_rig.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace nv::test {
+namespace {
+
+struct DialogRig {
+    explicit DialogRig(sim::Faults faults = {}) : server(sim::SimulatedUnit(sim::factoryMemory(false), faults)) {
+        server.start();
+        ports.linkPort("COM1", server.slavePath());
+    }
+    sim::PtyServer server;
+    ScratchFolder ports;
+    TCommPort port{ports.str()};
+    UnitImage image;
+    QuickSleepHooks hooks;
+    RecordingDeviceWindow window;
+    FrameLayer frames{port, image, hooks};
+    Connection connection{frames, image, window};
+    ConnectionAttempts attempts{connection};
+};
+
+TEST(ConnectionDialog, LooksAsDesignedWithItsTimerStopped) {
+    DialogRig rig;
+    TfrmConn dialog(rig.attempts);
+    EXPECT_EQ(dialog.windowTitle(), "Connection");
+    EXPECT_EQ(dialog.Label1->text(), "Connection ......");
+    EXPECT_EQ(dialog.BitBtn1->objectName(), "BitBtn1");
+    EXPECT_EQ(dialog.BitBtn1->text(), "Cancel");
+    EXPECT_EQ(dialog.Timer1->interval(), 50);
+    EXPECT_FALSE(dialog.Timer1->isActive());
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(rig.port.IsOpen());
+}
+
+TEST(ConnectionDialog, ClosesByItselfOnceTheUnitAnswers) {
+    DialogRig rig;
+    TfrmConn dialog(rig.attempts);
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kConnectionSuccess});
+    EXPECT_EQ(rig.window.readEnabled, true);
+    EXPECT_FALSE(rig.port.IsOpen());
+    EXPECT_FALSE(dialog.Timer1->isActive());
+}
+
+// Cancel pressed while an attempt waits for the unit: that attempt runs to
+// its end, no other follows, and the next showing continues the count.
+TEST(ConnectionDialog, CancelDuringAnAttemptEndsTheSeriesAfterIt) {
+    sim::Faults silent;
+    silent.silent = true;
+    DialogRig rig(silent);
+    TfrmConn dialog(rig.attempts);
+    bool cancelled = false;
+    rig.hooks.onProcessEvents = [&] {
+        if (!cancelled && rig.attempts.AttemptCounter == 3) {
+            cancelled = true;
+            dialog.BitBtn1->click();
+            EXPECT_TRUE(rig.port.IsOpen()) << "the port stays open for the attempt under way";
+        }
+    };
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(rig.attempts.AttemptCounter, 4);
+    EXPECT_FALSE(rig.port.IsOpen());
+    EXPECT_TRUE(rig.hooks.boxes.empty());
+
+    // The unit answers now: the next showing connects and starts the count afresh.
+    rig.hooks.onProcessEvents = nullptr;
+    rig.server.withUnit([](sim::SimulatedUnit& u) { u.faults().silent = false; });
+    TfrmConn again(rig.attempts);
+    EXPECT_EQ(again.exec(), QDialog::Accepted);
+    EXPECT_EQ(rig.attempts.AttemptCounter, 0);
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kConnectionSuccess});
+}
+
+} // namespace
+} // namespace nv::test

@@ -1,0 +1,258 @@
+// Link, Write, Read and Reset through the real window, headless, against the
+// simulated unit on a pseudo-terminal behind COM 1.
+
+#include "link/block_transfer.h"
+#include "link/connection_attempts.h"
+#include "shell/memo_edit.h"
+#include "shell/window_ui_hooks.h"
+#include "sim/factory_memory.h"
+#include "sim/pty_server.h"
+#include "support/device_rig.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <thread>
+
+namespace nv::test {
+namespace {
+
+// What every editing control of a window shows, by control name.
+std::map<std::string, std::string> controlValues(const QWidget& window) {
+    std::map<std::string, std::string> values;
+    const auto named = [](const QObject* o) {
+        const QString n = o->objectName();
+        return !n.isEmpty() && !n.startsWith(QLatin1String("qt_")) && n != QLatin1String("cboComPort") &&
+               n != QLatin1String("Edit1");
+    };
+    for (const QLineEdit* e : window.findChildren<QLineEdit*>())
+        if (named(e)) values[e->objectName().toStdString()] = e->text().toStdString();
+    for (const QComboBox* c : window.findChildren<QComboBox*>())
+        if (named(c)) values[c->objectName().toStdString()] = std::to_string(c->currentIndex());
+    for (const QCheckBox* c : window.findChildren<QCheckBox*>())
+        if (named(c)) values[c->objectName().toStdString()] = c->isChecked() ? "checked" : "unchecked";
+    for (const MemoEdit* m : window.findChildren<MemoEdit*>())
+        if (named(m)) values[m->objectName().toStdString()] = m->text().toStdString();
+    return values;
+}
+
+class DeviceCommands : public WindowFixture {
+protected:
+    void SetUp() override {
+        // The window's port resolves COM 1 through the ports folder under here.
+        setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
+        std::filesystem::create_directories(portsFolder());
+        WindowFixture::SetUp();
+        shortenWaits(*window);
+    }
+    void TearDown() override {
+        window.reset();
+        server.reset();
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    std::filesystem::path portsFolder() const { return config.path() / "nv820-zeda" / "ports"; }
+
+    void startUnit(sim::Faults faults = {}, bool blank = false) {
+        server = std::make_unique<sim::PtyServer>(sim::SimulatedUnit(sim::factoryMemory(blank), std::move(faults)));
+        server->start();
+        std::filesystem::create_symlink(server->slavePath(), portsFolder() / "COM1");
+    }
+    std::vector<Byte> unitBytes(std::uint32_t address, std::size_t count) {
+        return server->withUnit([&](sim::SimulatedUnit& u) {
+            const auto b = u.memory().read(address, count);
+            return std::vector<Byte>(b.begin(), b.end());
+        });
+    }
+    unsigned requestCount() {
+        return server->withUnit([](sim::SimulatedUnit& u) { return u.requestCount(); });
+    }
+
+    // The unit answers in real time; the window's own waits are cut short so
+    // that a silent unit times out quickly.
+    static void shortenWaits(TForm1& w) {
+        w.windowUiHooks().setSleeper(
+            [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, ms / 25))); });
+    }
+
+    // The Connection dialog takes the focus while it is up; give it back, as
+    // closing it does for a user.
+    void link(TForm1& w) {
+        w.btnLink->click();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+
+    ScratchFolder config;
+    std::unique_ptr<sim::PtyServer> server;
+};
+
+TEST_F(DeviceCommands, CommandsStartDisabledWhileTheToolbarButtonsStayActive) {
+    EXPECT_FALSE(window->Write1->isEnabled());
+    EXPECT_FALSE(window->Read1->isEnabled());
+    EXPECT_FALSE(window->btReset->isEnabled());
+    EXPECT_TRUE(window->SpeedButton5->isEnabled());
+    EXPECT_TRUE(window->SpeedButton6->isEnabled());
+}
+
+TEST_F(DeviceCommands, LinkFindsTheUnitAndEnablesReadAndWrite) {
+    startUnit();
+    link(*window);
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kConnectionSuccess});
+    EXPECT_TRUE(window->Write1->isEnabled());
+    EXPECT_TRUE(window->Read1->isEnabled());
+    EXPECT_EQ(window->lblVersion->text(), "1.05");
+    EXPECT_FALSE(window->commPort().IsOpen());
+    EXPECT_EQ(window->statusText(), " Ready");
+}
+
+TEST_F(DeviceCommands, LinkToAnUnprogrammedUnitPassesIdentification) {
+    startUnit({}, /*blank=*/true);
+    link(*window);
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kConnectionSuccess});
+    EXPECT_TRUE(window->Read1->isEnabled());
+}
+
+TEST_F(DeviceCommands, LinkToAUnitThatFailsIdentificationLeavesReadDisabled) {
+    struct Case { const char* name; sim::Faults faults; std::vector<std::string> messages; bool write; };
+    sim::Faults badSum;
+    badSum.badConfigSum = true;
+    sim::Faults otherModel;
+    otherModel.modelName = "NV830X";
+    sim::Faults silent;
+    silent.silent = true;
+    const Case cases[] = {
+        {"bad sum", badSum, {msg::kEepromDataError, msg::kInitiationFail}, true},
+        {"other model", otherModel, {"This model is not NV820Dizi. This model is NV830X", msg::kInitiationFail}, true},
+        {"never answers", silent, {msg::kConnectionFail}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        server.reset();
+        std::filesystem::remove(portsFolder() / "COM1");
+        prompter.clear();
+        window = std::make_unique<TForm1>(prompter);
+        show();
+        shortenWaits(*window);
+        startUnit(c.faults);
+        link(*window);
+        EXPECT_EQ(prompter.texts(), c.messages);
+        EXPECT_FALSE(window->Read1->isEnabled());
+        EXPECT_EQ(window->Write1->isEnabled(), c.write);
+        EXPECT_FALSE(window->commPort().IsOpen());
+    }
+}
+
+TEST_F(DeviceCommands, WrittenValuesComeBackIntoAFreshWindowAndResetFollows) {
+    startUnit();
+    link(*window);
+    // Keys and configuration edited as a user would.
+    window->edtAddr[3]->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(window->edtAddr[3], "1654321");
+    window->parkFocus();
+    window->cboType[1]->setCurrentIndex(1);
+    window->runClick(window->cboType[1]);
+    window->cboFunBit[18]->setCurrentIndex(3);
+    window->runClick(window->cboFunBit[18]);
+    window->cboBaud->setCurrentIndex(2);
+    window->runClick(window->cboBaud);
+    window->cboLEDMode->setCurrentIndex(0);
+    window->runClick(window->cboLEDMode);
+    window->cboHeartBeat->setCurrentIndex(window->cboHeartBeat->count() - 1);
+    window->runClick(window->cboHeartBeat);
+    window->setBoxChecked(window->chkSTE, !window->chkSTE->isChecked());
+    window->setBoxChecked(window->chkWaveOut, !window->chkWaveOut->isChecked());
+    QCoreApplication::processEvents();
+    const auto written = controlValues(*window);
+    ASSERT_EQ(written.at("edtAddr4"), "1654321");
+
+    window->SpeedButton6->click();  // "Transfer Data"
+    ASSERT_EQ(prompter.texts(), (std::vector<std::string>{msg::kConnectionSuccess, msg::kTransmitSuccess}));
+    EXPECT_TRUE(window->btReset->isEnabled());
+    EXPECT_TRUE(window->commPort().IsOpen());
+
+    // What the unit stores: the settings, and a model record carrying the sum
+    // of the whole 2048-byte block, 1844 bytes of it 0xFF.
+    const auto& settings = window->image().workingConfig;
+    const auto stored = unitBytes(kConfigAddress, kBlockSize);
+    EXPECT_TRUE(std::equal(settings.begin(), settings.end(), stored.begin()));
+    const unsigned s = std::accumulate(settings.begin(), settings.end(), 0u);
+    const auto record = unitBytes(kModelRecordAddress, kModelRecordSize);
+    EXPECT_EQ(record.at(15) | (record.at(16) << 8), static_cast<int>((s + 1844u * 255u) % 65536u));
+
+    window->btReset->click();
+    EXPECT_EQ(window->statusText(), QString::fromLatin1(msg::kResetSuccess));
+    EXPECT_FALSE(window->btReset->isEnabled());
+
+    // A fresh window reads it all back.
+    window.reset();
+    prompter.clear();
+    window = std::make_unique<TForm1>(prompter);
+    show();
+    shortenWaits(*window);
+    window->SpeedButton5->click();  // "Read Data "
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kReadSuccess});
+    const auto read = controlValues(*window);
+    for (const auto& [name, value] : written) EXPECT_EQ(read.at(name), value) << name;
+    EXPECT_EQ(window->lblVersion->text(), "1.05");
+    EXPECT_FALSE(window->commPort().IsOpen());
+}
+
+TEST_F(DeviceCommands, CorruptedReadBackIsReportedWithThePortLeftOpen) {
+    sim::Faults corrupt;
+    corrupt.corruptReads = true;
+    startUnit(corrupt);
+    window->SpeedButton6->click();
+    // connect 0x81, erase 0x82, configuration write 0x83 and its read-back 0x84
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Read Error! Htag = 132"});
+    EXPECT_TRUE(window->commPort().IsOpen());
+    EXPECT_TRUE(window->Write1->isEnabled());
+    EXPECT_FALSE(window->btReset->isEnabled());
+}
+
+TEST_F(DeviceCommands, DiziModelZeroIsWarnedBeforeReadSuccess) {
+    sim::Faults zero;
+    zero.diziModelZero = true;
+    startUnit(zero);
+    window->SpeedButton5->click();
+    ASSERT_EQ(prompter.boxes.size(), 2u);
+    EXPECT_EQ(prompter.boxes[0].text, "This model is not NV820 Zeda. This model is NV820. \n");
+    EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::Exclamation);
+    EXPECT_EQ(prompter.boxes[1].text, msg::kReadSuccess);
+    EXPECT_TRUE(window->Read1->isEnabled());
+}
+
+TEST_F(DeviceCommands, BlankDatabaseIsNeitherWrittenNorVerified) {
+    startUnit();
+    window->image().databaseImage.fill(0xFF);
+    window->image().loadKeysFromDatabase();
+    window->SpeedButton6->click();
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kTransmitSuccess});
+    EXPECT_EQ(requestCount(), 6u);  // connect, erase, two writes, two read-backs
+    EXPECT_EQ(unitBytes(kDatabaseAddress, kBlockSize), std::vector<Byte>(kBlockSize, 0xFF));
+}
+
+TEST_F(DeviceCommands, ReadFromAMissingUnitSaysSoAndKeepsTheWindow) {
+    window->edtAddr[0]->setText("1111111");
+    const auto before = controlValues(*window);
+    std::filesystem::create_symlink("/nonexistent/tty", portsFolder() / "COM1");
+    window->SpeedButton5->click();
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{msg::kOpenPortInUse, msg::kBoardNotFound}));
+    EXPECT_EQ(controlValues(*window), before);
+    EXPECT_EQ(window->statusText(), " Ready");
+}
+
+} // namespace
+} // namespace nv::test
