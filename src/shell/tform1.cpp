@@ -589,6 +589,9 @@ void TForm1::showEvent(QShowEvent* event) {
     if (m_shown) return;
     m_shown = true;
     FormShow();
+    // No field starts out entered: otherwise the first click elsewhere would
+    // run the leave rule of a field the user never touched.
+    parkFocus();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
