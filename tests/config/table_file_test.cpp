@@ -1,6 +1,7 @@
 #include "config/table_file.h"
 
 #include "config/editing_rules.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -17,20 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder per test, removed afterwards.
 class TableFile : public ::testing::Test {
 protected:
-    fs::path dir;
-
-    void SetUp() override {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("nv-table-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    test::TempFolder folder;
+    const fs::path dir{folder.path()};
 
     static std::vector<Byte> readAll(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);

@@ -11,8 +11,6 @@
 #include <QLineEdit>
 
 #include <cstring>
-#include <filesystem>
-#include <random>
 #include <string>
 
 namespace nv::test {
@@ -48,28 +46,6 @@ protected:
     static std::string text(const QLineEdit* field) { return field->text().toStdString(); }
 
     QWidget* focused() const { return QApplication::focusWidget(); }
-};
-
-// A fresh folder for one test, removed with the object.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::random_device random;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("nv820-window-test-" + std::to_string(random()) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    std::filesystem::path m_path;
 };
 
 } // namespace nv::test

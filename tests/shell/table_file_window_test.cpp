@@ -4,9 +4,11 @@
 #include "editing_window.h"
 
 #include "config/editing_rules.h"
+#include "support/temp_folder.h"
 
 #include <QLabel>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -17,7 +19,7 @@ namespace {
 
 class TableFileWindow : public EditingWindow {
 protected:
-    ScratchFolder folder;
+    TempFolder folder;
 
     static std::vector<Byte> readAll(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -80,7 +82,7 @@ protected:
 
 TEST_F(TableFileWindow, SaveRightAfterStartUpWritesTheTableAndReopensToTheSameControls) {
     const auto atStartUp = controlStates();
-    const std::string path = folder / "startup.tbl";
+    const std::string path = folder.file("startup.tbl");
     save(path);
     EXPECT_TRUE(prompter.boxes.empty());
 
@@ -110,7 +112,7 @@ TEST_F(TableFileWindow, SaveParksTheFocusFirstSoTheFieldBeingEditedIsSaved) {
     auto* field = control<QLineEdit>("edtAddr1");
     field->setFocus(Qt::OtherFocusReason);
     QTest::keyClicks(field, "4242");
-    const std::string path = folder / "edited.tbl";
+    const std::string path = folder.file("edited.tbl");
     save(path);
     const std::vector<Byte> bytes = readAll(path);
     ASSERT_EQ(bytes.size(), 4116u);
@@ -128,7 +130,7 @@ TEST_F(TableFileWindow, SaveDialogOffersTheTableTypesAndRemembersTheName) {
     EXPECT_EQ(first.request.initialFolder, window->StartFolder);
     EXPECT_TRUE(prompter.boxes.empty());
 
-    save(folder / "site.tbl");
+    save(folder.file("site.tbl"));
     window->Save1Click();
     ASSERT_EQ(prompter.dialogs.size(), 3u);
     EXPECT_EQ(prompter.dialogs[2].request.fileName, "site.tbl");
@@ -136,7 +138,7 @@ TEST_F(TableFileWindow, SaveDialogOffersTheTableTypesAndRemembersTheName) {
 }
 
 TEST_F(TableFileWindow, SaveThatCannotWriteSaysSaveError) {
-    save(folder / "no-such-folder/unit.tbl");
+    save(folder.file("no-such-folder/unit.tbl"));
     ASSERT_EQ(prompter.boxes.size(), 1u);
     EXPECT_EQ(prompter.boxes[0].text, "Save Error!");
     EXPECT_EQ(prompter.boxes[0].caption, "NV820 Zeda");
@@ -176,7 +178,7 @@ TEST_F(TableFileWindow, CancellingOpenStillReloadsTheKeysFromTheDatabase) {
 
 TEST_F(TableFileWindow, MessageTextsKeepTheirEditsWhenOpenIsCancelled) {
     click(control<QCheckBox>("chkCan5"));
-    save(folder / "canned.tbl");  // the canned flag reaches the database
+    save(folder.file("canned.tbl"));  // the canned flag reaches the database
     typeAndLeave(control<MemoEdit>("memCanMsg5"), "edited");
     typeAndLeave(control<QLineEdit>("edtAddr5"), "555");
     open(std::nullopt);
@@ -186,9 +188,9 @@ TEST_F(TableFileWindow, MessageTextsKeepTheirEditsWhenOpenIsCancelled) {
 }
 
 TEST_F(TableFileWindow, FileThatCannotBeReadGivesTheFileErrorAndLeavesTheImage) {
-    writeAll(folder / "truncated.tbl", patternedTable(2647));
-    std::filesystem::create_directory(folder / "folder.tbl");
-    const std::string cases[] = {folder / "truncated.tbl", folder / "folder.tbl", folder / "missing.tbl"};
+    writeAll(folder.file("truncated.tbl"), patternedTable(2647));
+    std::filesystem::create_directory(folder.file("folder.tbl"));
+    const std::string cases[] = {folder.file("truncated.tbl"), folder.file("folder.tbl"), folder.file("missing.tbl")};
     for (const auto& path : cases) {
         SCOPED_TRACE(path);
         prompter.clear();
@@ -206,28 +208,28 @@ TEST_F(TableFileWindow, FileThatCannotBeReadGivesTheFileErrorAndLeavesTheImage) 
 }
 
 TEST_F(TableFileWindow, UnknownTimeoutCodeGivesWayToThePositionTheListShowed) {
-    save(folder / "base.tbl");
-    std::vector<Byte> bytes = readAll(folder / "base.tbl");
+    save(folder.file("base.tbl"));
+    std::vector<Byte> bytes = readAll(folder.file("base.tbl"));
     bytes[2048 + cfg::kKeyTimeout] = 7;
-    writeAll(folder / "timeout7.tbl", bytes);
+    writeAll(folder.file("timeout7.tbl"), bytes);
     auto* list = control<QComboBox>("cboTimeout");
     const int shownBefore = list->currentIndex();
 
-    open(folder / "timeout7.tbl");
+    open(folder.file("timeout7.tbl"));
     EXPECT_EQ(list->currentIndex(), shownBefore);
     EXPECT_EQ(image().configByte(cfg::kKeyTimeout), codeAtPosition(kTimeoutCodes, shownBefore));
 }
 
 TEST_F(TableFileWindow, AnyBytesOpenWithoutHarmAndSaveBackTheUntouchedConfigBytes) {
     const std::vector<Byte> table = patternedTable(4116);
-    writeAll(folder / "any.tbl", table);
-    open(folder / "any.tbl");
+    writeAll(folder.file("any.tbl"), table);
+    open(folder.file("any.tbl"));
     EXPECT_TRUE(prompter.boxes.empty());
-    save(folder / "back.tbl");
-    const std::vector<Byte> saved = readAll(folder / "back.tbl");
+    save(folder.file("back.tbl"));
+    const std::vector<Byte> saved = readAll(folder.file("back.tbl"));
     ASSERT_EQ(saved.size(), 4116u);
     EXPECT_TRUE(std::equal(saved.begin() + 2048 + 204, saved.begin() + 2048 + 600, table.begin() + 2048 + 204));
-    EXPECT_EQ(window->lblFilename->text().toStdString(), folder / "any.tbl");
+    EXPECT_EQ(window->lblFilename->text().toStdString(), folder.file("any.tbl"));
 }
 
 TEST_F(TableFileWindow, RestoreAsksThenBringsBackTheFactoryKeysButNotTheConfiguration) {
