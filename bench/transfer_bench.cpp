@@ -82,19 +82,22 @@ public:
     }
     const std::string& toolPath() const { return m_toolPath; }
     long long bytes() const { return m_bytes; }
-    // How much longer than its bytes' line time the unit took to send its
-    // answers: the simulator's own pacing slip on a busy machine, which is
-    // not the tool's doing. An answer is a burst of bytes without a 5 ms gap.
-    Clock::duration unitSlip() const {
-        std::lock_guard lock(m_mutex);
-        return m_burstTotal + burstSpan() - nv::sim::kLineByteTime * m_unitBytes;
-    }
-    void resetCount() {
+
+    // Starts counting afresh for an operation that starts now.
+    void start() {
         std::lock_guard lock(m_mutex);
         m_bytes = 0;
-        m_unitBytes = 0;
-        m_burstTotal = {};
-        m_burstStart = m_burstLast = {};
+        m_toolIdle = {};
+        m_lastAnswerByte = Clock::now();
+        m_unitSpokeLast = true;
+    }
+    // The time the line stood idle waiting for the tool: from the start (or
+    // the last byte of an answer) to the tool's next request, and from the
+    // last answer to the end of the operation. The unit's own delays, its
+    // pacing slips on a busy machine included, are not in it.
+    Clock::duration toolIdle(Clock::time_point end) const {
+        std::lock_guard lock(m_mutex);
+        return m_toolIdle + (m_unitSpokeLast ? end - m_lastAnswerByte : Clock::duration{});
     }
 
 private:
@@ -103,11 +106,10 @@ private:
         while (!m_stop) {
             pollfd fds[2] = {{m_toolMaster, POLLIN, 0}, {m_unit, POLLIN, 0}};
             if (::poll(fds, 2, 20) <= 0) continue;
-            if (fds[0].revents & POLLIN) forward(m_toolMaster, m_unit, buffer, sizeof buffer);
-            if (fds[1].revents & POLLIN) {
-                const ssize_t n = forward(m_unit, m_toolMaster, buffer, sizeof buffer);
-                if (n > 0) noteUnitBytes(n);
-            }
+            if ((fds[0].revents & POLLIN) && forward(m_toolMaster, m_unit, buffer, sizeof buffer) > 0)
+                noted(false);
+            if ((fds[1].revents & POLLIN) && forward(m_unit, m_toolMaster, buffer, sizeof buffer) > 0)
+                noted(true);
         }
     }
     ssize_t forward(int from, int to, std::uint8_t* buffer, std::size_t size) {
@@ -121,19 +123,12 @@ private:
         }
         return n;
     }
-    void noteUnitBytes(ssize_t n) {
+    void noted(bool fromUnit) {
         std::lock_guard lock(m_mutex);
         const auto now = Clock::now();
-        if (m_burstLast == Clock::time_point{} || now - m_burstLast > std::chrono::milliseconds(5)) {
-            m_burstTotal += burstSpan();
-            // The first byte of a burst was on the wire for one byte time before it arrived.
-            m_burstStart = now - nv::sim::kLineByteTime;
-        }
-        m_burstLast = now;
-        m_unitBytes += n;
-    }
-    Clock::duration burstSpan() const {
-        return m_burstLast == Clock::time_point{} ? Clock::duration{} : m_burstLast - m_burstStart;
+        if (!fromUnit && m_unitSpokeLast) m_toolIdle += now - m_lastAnswerByte;
+        if (fromUnit) m_lastAnswerByte = now;
+        m_unitSpokeLast = fromUnit;
     }
 
     int m_toolMaster = -1;
@@ -144,19 +139,19 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<long long> m_bytes{0};
     mutable std::mutex m_mutex;
-    long long m_unitBytes = 0;
-    Clock::duration m_burstTotal{};
-    Clock::time_point m_burstStart{};
-    Clock::time_point m_burstLast{};
+    Clock::duration m_toolIdle{};
+    Clock::time_point m_lastAnswerByte{};
+    bool m_unitSpokeLast = true;
 };
 
-void report(const char* what, Clock::duration elapsed, const CountingRelay& relay, const std::string& outcome) {
-    const double seconds = std::chrono::duration<double>(elapsed).count();
-    const double slip = std::chrono::duration<double>(relay.unitSlip()).count();
+void report(const char* what, Clock::time_point start, const CountingRelay& relay, const std::string& outcome) {
+    const auto end = Clock::now();
+    const double seconds = std::chrono::duration<double>(end - start).count();
+    const double idle = std::chrono::duration<double>(relay.toolIdle(end)).count();
     const double limit = static_cast<double>(relay.bytes()) * nv::sim::kLineBitsPerByte / nv::sim::kLineBaud;
-    std::printf("%-6s %5lld bytes  %6.3f s  limit %6.3f s  ratio %.3f  | unit's pacing slip %6.3f s, "
-                "ratio without it %.3f  (%s)\n",
-                what, relay.bytes(), seconds, limit, seconds / limit, slip, (seconds - slip) / limit, outcome.c_str());
+    std::printf("%-5s %5lld bytes  %6.3f s  limit %6.3f s  ratio %.3f  | line idle for the tool %5.3f s: "
+                "limit + that = ratio %.3f  (%s)\n",
+                what, relay.bytes(), seconds, limit, seconds / limit, idle, (limit + idle) / limit, outcome.c_str());
 }
 
 } // namespace
@@ -184,16 +179,16 @@ int main() {
 
     std::printf("Write and Read against the simulated unit at 19200 baud 8N2 (11 bits a byte)\n");
     for (int round = 1; round <= 3; ++round) {
-        relay.resetCount();
+        relay.start();
         auto start = Clock::now();
         transfer.WriteDevice();
-        report("Write", Clock::now() - start, relay, hooks.lastMessage);
+        report("Write", start, relay, hooks.lastMessage);
         connection.closePort();
 
-        relay.resetCount();
+        relay.start();
         start = Clock::now();
         transfer.ReadDevice();
-        report("Read", Clock::now() - start, relay, hooks.lastMessage);
+        report("Read", start, relay, hooks.lastMessage);
     }
 
     std::filesystem::remove_all(ports);
