@@ -31,6 +31,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <optional>
 
 using nv::MemoEdit;
 
@@ -67,8 +68,10 @@ Widget* place(Widget* widget, const char* name, int left, int top, int width, in
     return widget;
 }
 
-QLabel* addLabel(QWidget* parent, const QString& text, int left, int top) {
+QLabel* addLabel(QWidget* parent, const QString& text, int left, int top,
+                 const std::optional<QFont>& font = std::nullopt) {
     auto* label = new QLabel(text, parent);
+    if (font) label->setFont(*font);
     label->move(left, top);
     label->adjustSize();
     return label;
@@ -253,17 +256,18 @@ void TForm1::buildToolBar(QWidget* client) {
 void TForm1::buildFrequencyGroup(QWidget* client) {
     groupNewFreq = place(new QGroupBox(QStringLiteral("Frequency"), client), "groupNewFreq", 5, 27, 239, 60);
     groupNewFreq->setFont(fontOf("Arial", 15, true));
-    addLabel(groupNewFreq, QStringLiteral("Frequency"), 8, 28);
+    // The group's caption is bold; its labels are not, so "Frequency" fits before the field.
+    addLabel(groupNewFreq, QStringLiteral("Frequency"), 8, 28, fontOf("Arial", 15));
     edtNewFreq = addEdit(groupNewFreq, "edtNewFreq", 9, 83, 24, 86, 24);
     edtNewFreq->setFont(fontOf("Courier New", 13));
     edtNewFreq->setText(QStringLiteral("454500000"));
-    addLabel(groupNewFreq, QStringLiteral("Hz"), 176, 28);
+    addLabel(groupNewFreq, QStringLiteral("Hz"), 176, 28, fontOf("Arial", 15));
 }
 
 void TForm1::buildSerialGroup(QWidget* client) {
     GroupBox16 = place(new QGroupBox(QStringLiteral("Serial"), client), "GroupBox16", 259, 27, 536, 60);
     GroupBox16->setFont(fontOf("Arial", 15, true));
-    addLabel(GroupBox16, QStringLiteral("COM Port"), 8, 28);
+    addLabel(GroupBox16, QStringLiteral("COM Port"), 8, 28, fontOf("Arial", 15));
     cboComPort = place(new QComboBox(GroupBox16), "cboComPort", 84, 24, 93, 24);
     for (int i = 1; i <= 16; ++i) cboComPort->addItem(QStringLiteral("COM %1").arg(i));
     cboComPort->setCurrentIndex(0);
@@ -326,9 +330,7 @@ QGroupBox* TForm1::buildKeyPage(QWidget* page, int firstKey, int keyCount, int g
     const QFont headingFont = fontOf("Courier New", 15, true);
     const QColor blue(Qt::blue);
     auto heading = [&](const char* text, int left, int top) {
-        QLabel* label = addLabel(group, QString::fromLatin1(text), left, top);
-        label->setFont(headingFont);
-        label->adjustSize();
+        QLabel* label = addLabel(group, QString::fromLatin1(text), left, top, headingFont);
         paintText(label, QPalette::WindowText, blue);
         return label;
     };
@@ -394,10 +396,7 @@ void TForm1::buildConfigPage(QWidget* page) {
         return g;
     };
     auto label = [&](QWidget* parent, const char* text, int left, int top) {
-        QLabel* l = addLabel(parent, QString::fromLatin1(text), left, top);
-        l->setFont(labelFont);
-        l->adjustSize();
-        return l;
+        return addLabel(parent, QString::fromLatin1(text), left, top, labelFont);
     };
     auto box = [&](QWidget* parent, const char* name, const char* caption, int left, int top) {
         QCheckBox* b = addBox(parent, name, caption, left, top);
