@@ -117,10 +117,13 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
-        // Switching to another window or opening a popup is no enter or leave:
-        // only focus moving between the window's own controls is.
+        // Switching to another window, opening a popup or going to the menu
+        // bar is no enter or leave: only focus moving between the window's own
+        // controls is.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) break;
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+            reason == Qt::MenuBarFocusReason)
+            break;
         const bool entering = event->type() == QEvent::FocusIn;
         if (entering && watched == m_enterSuppressedFor) break;
         const auto& handler = entering ? h.enter : h.exit;

@@ -158,6 +158,14 @@ TForm1::TForm1(nv::Prompter& prompter, QWidget* parent) : QMainWindow(parent), m
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
+    // Closing by the system (the session ending, the application told to
+    // quit) runs the closing sequence too, once.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_closed) return;
+        m_closed = true;
+        FormClose();
+    });
+
     FormCreate();
 }
 

@@ -111,11 +111,14 @@ TEST_F(ControlEventsTest, EnterAndLeaveFollowTheFocusBetweenTheWindowsControls) 
     log.clear();  // wherever the window put the focus first
     first->setFocus();
     second->setFocus();
-    // Another window taking the focus is no leave, and coming back no enter.
-    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-    QCoreApplication::sendEvent(second, &away);
-    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
-    QCoreApplication::sendEvent(second, &back);
+    // Another window, a popup or the menu bar taking the focus is no leave,
+    // and coming back from it no enter.
+    for (const auto reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason, Qt::MenuBarFocusReason}) {
+        QFocusEvent away(QEvent::FocusOut, reason);
+        QCoreApplication::sendEvent(second, &away);
+        QFocusEvent back(QEvent::FocusIn, reason);
+        QCoreApplication::sendEvent(second, &back);
+    }
     // A leave check sending the user back runs no enter (it would clear the field).
     events.refocus(first);
     EXPECT_EQ(log, (std::vector<std::string>{"enter first", "exit first", "enter second", "exit second"}));
