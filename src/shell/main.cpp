@@ -9,6 +9,7 @@
 #include <QStyleFactory>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -19,6 +20,19 @@ constexpr bool kNeedsDisplayServer = true;
 #else
 constexpr bool kNeedsDisplayServer = false;
 #endif
+
+QtMessageHandler g_defaultMessageHandler = nullptr;
+
+// While the application starts, a failure to reach the display is fatal to
+// Qt, which would abort with a core dump; say what went wrong and exit instead.
+void exitPlainlyOnFatal(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (g_defaultMessageHandler != nullptr) g_defaultMessageHandler(type, context, message);
+        return;
+    }
+    std::fprintf(stderr, "nv820-zeda: the window system could not be started.\n%s\n", qPrintable(message));
+    std::_Exit(2);
+}
 
 } // namespace
 
@@ -31,7 +45,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    g_defaultMessageHandler = qInstallMessageHandler(exitPlainlyOnFatal);
     QApplication app(argc, argv);
+    qInstallMessageHandler(g_defaultMessageHandler);
     QApplication::setApplicationDisplayName(QString::fromLatin1(nv::kAppTitle));
     // The classic flat look the window was designed in, where the platform has it.
     if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(classic);
