@@ -40,10 +40,10 @@ void PllRegisterSet::setField(int word, std::string_view name, std::int32_t valu
 void PllRegisterSet::pack() {
     Words packed{};
     for (std::size_t i = 0; i < kPllFields.size(); ++i) {
-        const PllFieldSpec& spec = kPllFields[i];
+        const PllField& row = kPllFields[i];
         const auto bits = static_cast<std::uint32_t>(m_fields[i]) &
-                          static_cast<std::uint32_t>(fieldMaximum(spec));
-        packed[static_cast<std::size_t>(spec.word)] |= bits << spec.lowBit;
+                          static_cast<std::uint32_t>(fieldMaximum(row));
+        packed[static_cast<std::size_t>(row.word)] |= bits << row.lowBit;
     }
     for (std::size_t i = 0; i < kPllWordCount; ++i) m_image.setPllWord(i, packed[i]);
     if (onPacked) onPacked();
@@ -52,10 +52,10 @@ void PllRegisterSet::pack() {
 void PllRegisterSet::unpack() {
     loadedWords = words();
     for (std::size_t i = 0; i < kPllFields.size(); ++i) {
-        const PllFieldSpec& spec = kPllFields[i];
-        const std::uint32_t w = loadedWords[static_cast<std::size_t>(spec.word)];
-        m_fields[i] = static_cast<std::int32_t>((w >> spec.lowBit) &
-                                                static_cast<std::uint32_t>(fieldMaximum(spec)));
+        const PllField& row = kPllFields[i];
+        const std::uint32_t w = loadedWords[static_cast<std::size_t>(row.word)];
+        m_fields[i] = static_cast<std::int32_t>((w >> row.lowBit) &
+                                                static_cast<std::uint32_t>(fieldMaximum(row)));
     }
 }
 

@@ -21,7 +21,7 @@ inline constexpr std::size_t kPllFieldCount = 42;
 
 // One register field. Four names occur in two words (RF_FN, RF_FD, Fixed1,
 // Fixed2), so a field is always named by its word and its name together.
-struct PllFieldSpec {
+struct PllField {
     int word;              // 0..7 for R0..R7
     std::string_view name;
     int lowBit;            // bit 0 is the word's least significant bit
@@ -32,7 +32,7 @@ struct PllFieldSpec {
 
 // The field table, in word order and within a word from the top bit down.
 // It drives pack, unpack, the settings file's keys and the factory restore.
-inline constexpr std::array<PllFieldSpec, kPllFieldCount> kPllFields{{
+inline constexpr std::array<PllField, kPllFieldCount> kPllFields{{
     {0, "RF_N", 13, 11, 54, 55},
     {0, "RF_FN", 1, 12, 721, 268},
     {0, "R0_C", 0, 1, 0, 0},
@@ -81,8 +81,8 @@ inline constexpr std::array<PllFieldSpec, kPllFieldCount> kPllFields{{
 std::optional<std::size_t> findPllField(int word, std::string_view name);
 
 // The largest value a field of this width holds.
-constexpr std::int32_t fieldMaximum(const PllFieldSpec& spec) {
-    return static_cast<std::int32_t>((std::uint32_t{1} << spec.width) - 1);
+constexpr std::int32_t fieldMaximum(const PllField& row) {
+    return static_cast<std::int32_t>((std::uint32_t{1} << row.width) - 1);
 }
 
 class PllRegisterSet {

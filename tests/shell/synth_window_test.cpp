@@ -179,7 +179,9 @@ TEST_F(SynthWindow, WordsFromATableFileAreShownWithTheirOwnPrescaler) {
         window->parkFocus();
         EXPECT_TRUE(prompter.boxes.empty());
         EXPECT_EQ(frequency->text(), c.shown);
-        if (std::string(c.shown) == "?") EXPECT_EQ(window->registers().words(), loaded);
+        if (std::string(c.shown) == "?") {
+            EXPECT_EQ(window->registers().words(), loaded);
+        }
     }
 }
 

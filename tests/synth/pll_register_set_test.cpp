@@ -43,10 +43,10 @@ TEST(PllRegisterSet, DefaultWordsUnpackToTheirFieldsAndPackBack) {
 
 TEST(PllRegisterSet, EveryBitOfEveryWordBelongsToExactlyOneField) {
     std::uint32_t covered[kPllWordCount] = {};
-    for (const PllFieldSpec& spec : kPllFields) {
-        const std::uint32_t bits = static_cast<std::uint32_t>(fieldMaximum(spec)) << spec.lowBit;
-        EXPECT_EQ(covered[spec.word] & bits, 0u) << "R" << spec.word << "." << spec.name << " overlaps";
-        covered[spec.word] |= bits;
+    for (const PllField& row : kPllFields) {
+        const std::uint32_t bits = static_cast<std::uint32_t>(fieldMaximum(row)) << row.lowBit;
+        EXPECT_EQ(covered[row.word] & bits, 0u) << "R" << row.word << "." << row.name << " overlaps";
+        covered[row.word] |= bits;
     }
     for (std::size_t w = 0; w < kPllWordCount; ++w) EXPECT_EQ(covered[w], 0xFFFFFFu) << "R" << w;
 }
