@@ -28,6 +28,10 @@ QString numberText(int value) { return QString::number(value); }
 
 QLineEdit* lineEditOf(QObject* sender) { return qobject_cast<QLineEdit*>(sender); }
 
+// Some platforms report the Delete key with the character DEL. It edits the
+// text rather than typing into it, so the character filters let it through.
+bool isDeleteKey(QChar key) { return key == QChar(0x7F); }
+
 // A list shows the position, or nothing when the value has no item.
 void showPosition(QComboBox* list, int position) {
     if (list == nullptr) return;
@@ -177,7 +181,7 @@ void TForm1::memCanMsg17KeyPress(QObject* Sender, QChar& Key) {
     const int key = nv::tagOf(Sender);
     QComboBox* type = cboType.at(key);
     const bool numeric = type != nullptr && nv::codeAtPosition(nv::kMessageTypes, type->currentIndex()) == 2;
-    if (!numeric) return;
+    if (!numeric || isDeleteKey(Key)) return;
     const char typed = Key.unicode() < 0x100 ? static_cast<char>(Key.unicode()) : '\0';
     if (typed != '\0' && nv::numericMessageAccepts(typed)) return;
     m_prompter.showBox(nv::kNumericOnlyMessage, nv::kWarningCaption, nv::BoxIcon::Stop, nv::BoxButtons::Ok);
@@ -255,6 +259,7 @@ void TForm1::edtDelayKeyPress(QObject* /*Sender*/, QChar& Key) {
         parkFocus();
         return;
     }
+    if (isDeleteKey(Key)) return;
     const char typed = Key.unicode() < 0x80 ? static_cast<char>(Key.unicode()) : '\0';
     if (typed != '\0' && nv::frequencyFieldAccepts(typed)) return;
     m_prompter.showBox(nv::kFrequencyDigitsMessage, nv::kWarningCaption, nv::BoxIcon::Stop, nv::BoxButtons::Ok);

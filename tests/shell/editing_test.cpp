@@ -158,6 +158,11 @@ TEST_F(Editing, NumericMessageRefusesAllButTheNumericPagerCharacters) {
     }
 
     prompter.clear();
+    QTest::keyClick(memo, Qt::Key_Home);
+    QTest::keyClick(memo, Qt::Key_Delete);  // edits, types nothing
+    EXPECT_EQ(memo->toPlainText().toStdString(), "-C D[E]FUbcdefu09");
+    EXPECT_TRUE(prompter.boxes.empty());
+
     choose(control<QComboBox>("cboType2"), 0);
     click(control<QCheckBox>("chkCan2"));
     auto* alpha = control<MemoEdit>("memCanMsg2");
