@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 namespace nv {
 namespace {
 
@@ -66,6 +69,23 @@ TEST(PrivateProfile, WritingAddsWhatIsMissingAndKeepsEveryOtherLine) {
         const std::string after = setProfileValue(c.before, c.section, c.key, c.value);
         EXPECT_EQ(after, c.after) << c.name;
         EXPECT_EQ(findProfileValue(after, c.section, c.key), std::string(c.value)) << c.name;
+    }
+}
+
+// Hand-edited files hold anything; whatever the text, a write must be found
+// again by a read and must leave every other section's value alone.
+TEST(PrivateProfile, WriteThenReadHoldsForAnyText) {
+    const char* pieces[] = {"[Reg 0]", "[reg 0", "[Reg 1]", "[ REG 1 ]", "RF_N=1", "rf_n = 2",
+                            "RF_N", "=", "RF_FN=3", " ", "\t", ";x=4", "\"", "\n", "\r\n", "\r"};
+    std::mt19937 random(3);
+    for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        const int count = static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+        const std::string after = setProfileValue(text, "Reg 0", "RF_N", "242");
+        ASSERT_EQ(findProfileValue(after, "Reg 0", "RF_N"), "242") << text;
+        ASSERT_EQ(findProfileValue(after, "Reg 1", "RF_N"), findProfileValue(text, "Reg 1", "RF_N")) << text;
+        ASSERT_EQ(findProfileValue(after, "Reg 0", "RF_FN"), findProfileValue(text, "Reg 0", "RF_FN")) << text;
     }
 }
 
