@@ -5,6 +5,7 @@
 
 #include "config/editing_rules.h"
 #include "support/temp_folder.h"
+#include "synth/pll_register_set.h"
 
 #include <QLabel>
 
@@ -249,7 +250,12 @@ TEST_F(TableFileWindow, RestoreAsksThenBringsBackTheFactoryKeysButNotTheConfigur
     EXPECT_EQ(prompter.boxes[0].buttons, BoxButtons::YesNo);
     EXPECT_EQ(keyCapcode(0), "0000100");
 
+    for (std::size_t w = 0; w < 8; ++w) image().setPllWord(w, 0x0ABCDE);
     window->Restoreallfactorysettings1Click();  // Yes
+    UnitImage factory;
+    PllRegisterSet factoryRegisters(factory);
+    factoryRegisters.restoreFactoryRegisters();
+    for (std::size_t w = 0; w < 8; ++w) EXPECT_EQ(image().pllWord(w), factory.pllWord(w)) << w;
     for (int k = 0; k < kKeyCount; ++k) EXPECT_EQ(keyCapcode(k), formatCapcode(1234560 + k));
     EXPECT_EQ(text(control<QLineEdit>("edtAddr1")), "1234560");
     EXPECT_FALSE(control<QCheckBox>("chkCan1")->isChecked());
