@@ -82,8 +82,7 @@ protected:
     // The unit answers in real time; the window's own waits are cut short so
     // that a silent unit times out quickly.
     static void shortenWaits(TForm1& w) {
-        w.windowUiHooks().setSleeper(
-            [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, ms / 25))); });
+        w.windowUiHooks().setSleeper([](int ms) { QuickSleepHooks::shortSleep(ms); });
     }
 
     // The Connection dialog takes the focus while it is up; give it back, as

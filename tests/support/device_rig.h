@@ -17,14 +17,18 @@
 
 namespace nv::test {
 
-// Every wait takes 1/divisor of the time asked, and at least 1 ms, so that a
-// poll loop still gives the simulated unit time to answer.
+// Every wait takes 1/divisor of the time asked, and at least 2 ms, so that a
+// poll loop of 101 waits still gives the simulated unit (a thread of its own
+// on a busy machine) a fair 200 ms to answer.
 class QuickSleepHooks : public RecordingUiHooks {
 public:
     explicit QuickSleepHooks(int divisor = 25) : m_divisor(divisor) {}
+    static void shortSleep(int milliseconds, int divisor = 25) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(2, milliseconds / divisor)));
+    }
     void sleepMs(int milliseconds) override {
         sleptMs += milliseconds;
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1, milliseconds / m_divisor)));
+        shortSleep(milliseconds, m_divisor);
     }
 
     bool sawMessage(const std::string& text) const {
