@@ -242,27 +242,34 @@ TEST_F(Window, ChoosingAComPortSetsTheIndex) {
     EXPECT_EQ(window->ComPortIndex, 0);
 }
 
-TEST_F(Window, MovingTheMouseOverAParkingAreaTakesTheFocusFromTheField) {
+TEST_F(Window, MovingTheMouseOverAParkingAreaCommitsTheFieldBeingEdited) {
     struct AreaRow {
         const char* area;
         QPoint background;
+        const char* typed;
     };
     const AreaRow rows[] = {
-        {"ClientArea", {250, 50}},
-        {"grpKeys1", {720, 372}},
-        {"GroupBox3", {220, 30}},
-        {"groupNewFreq", {225, 52}},
+        {"ClientArea", {250, 50}, "1111111"},
+        {"grpKeys1", {720, 372}, "2000000"},
+        {"GroupBox3", {220, 30}, "333"},
+        {"groupNewFreq", {225, 52}, "2097151"},
     };
+    QLineEdit* field = window->edtAddr[0];
+    ASSERT_NE(field, nullptr);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.area);
         QWidget* area = control(row.area);
         ASSERT_NE(area, nullptr);
         ASSERT_EQ(area->childAt(row.background), nullptr);
-        window->edtAddr[0]->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), window->edtAddr[0]);
+        field->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, QString::fromLatin1(row.typed));
         QTest::mouseMove(area, row.background);
-        QTRY_COMPARE(QApplication::focusWidget(), window->Edit1);
+        EXPECT_EQ(QApplication::focusWidget(), window->Edit1);
+        const auto& stored = window->image().keyTable[0].capcode;
+        EXPECT_EQ(std::stoi(std::string(stored, sizeof stored)), std::stoi(row.typed));
     }
+    EXPECT_TRUE(prompter.boxes.empty());
 }
 
 TEST_F(Window, MovingTheMouseOverAControlInsideTheAreaLeavesTheFocus) {
