@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 namespace nv::test {
@@ -56,6 +57,15 @@ TEST(Connect, PortHeldElsewhereOrMissingIsReportedAndNothingSent) {
     EXPECT_EQ(rig.hooks.messageTexts(), (std::vector<std::string>{msg::kOpenPortInUse, msg::kOpenPortInUse}));
     EXPECT_EQ(rig.hooks.boxes[0].caption, kAppTitle);
     EXPECT_EQ(rig.requestCount(), 0u);
+
+    // A file that is no serial device opens but takes no line settings.
+    rig.hooks.boxes.clear();
+    const auto notATty = rig.ports.path() / "plain-file";
+    { std::ofstream(notATty) << "x"; }
+    rig.ports.linkPort("COM1", notATty.string());
+    EXPECT_FALSE(rig.connection.Connect());
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kOpenPortFailed});
+    EXPECT_FALSE(rig.port.IsOpen());
 }
 
 TEST(Handshake, AnsweredByTheUnitAndFailsOnAClosedPortOrSilence) {
