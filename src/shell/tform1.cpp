@@ -1,6 +1,6 @@
 // The main window's structure, its control arrays, start-up and close, menus,
-// toolbar, status bar, focus parking and the plumbing that turns Qt events
-// into the window's named handlers.
+// toolbar, status bar, focus parking, and the binding of each control to its
+// named handlers.
 
 #include "shell/tform1.h"
 
@@ -18,12 +18,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
