@@ -102,6 +102,8 @@ TEST_F(TableFileWindow, SaveRightAfterStartUpWritesTheTableAndReopensToTheSameCo
     choose(control<QComboBox>("cboTimeout"), 6);
     click(control<QCheckBox>("chkCtl3"));
     click(control<QCheckBox>("chkSTE"));
+    typeAndLeave(control<QLineEdit>("edtNewFreq"), "446400000");
+    ASSERT_TRUE(prompter.boxes.empty());
     ASSERT_NE(controlStates(), atStartUp);
 
     open(path);
