@@ -224,15 +224,22 @@ TEST_F(TableFileWindow, UnknownTimeoutCodeGivesWayToThePositionTheListShowed) {
 }
 
 TEST_F(TableFileWindow, AnyBytesOpenWithoutHarmAndSaveBackTheUntouchedConfigBytes) {
-    const std::vector<Byte> table = patternedTable(4116);
-    writeAll(folder.file("any.tbl"), table);
-    open(folder.file("any.tbl"));
-    EXPECT_TRUE(prompter.boxes.empty());
-    save(folder.file("back.tbl"));
-    const std::vector<Byte> saved = readAll(folder.file("back.tbl"));
-    ASSERT_EQ(saved.size(), 4116u);
-    EXPECT_TRUE(std::equal(saved.begin() + 2048 + 204, saved.begin() + 2048 + 600, table.begin() + 2048 + 204));
-    EXPECT_EQ(window->lblFilename->text().toStdString(), folder.file("any.tbl"));
+    const std::vector<Byte> tables[] = {patternedTable(4116), std::vector<Byte>(4116, 0xFF),
+                                        std::vector<Byte>(4116, 0x00)};
+    for (const auto& table : tables) {
+        SCOPED_TRACE(int(table[5]));
+        prompter.clear();
+        writeAll(folder.file("any.tbl"), table);
+        open(folder.file("any.tbl"));
+        EXPECT_TRUE(prompter.boxes.empty());
+        EXPECT_EQ(window->lblFilename->text().toStdString(), folder.file("any.tbl"));
+        save(folder.file("back.tbl"));
+        const std::vector<Byte> saved = readAll(folder.file("back.tbl"));
+        ASSERT_EQ(saved.size(), 4116u);
+        EXPECT_TRUE(std::equal(saved.begin() + 2048 + 204, saved.begin() + 2048 + 600, table.begin() + 2048 + 204));
+    }
+    EXPECT_EQ(control<QComboBox>("cboType1")->currentIndex(), -1) << "type 0 has no item";
+    EXPECT_EQ(control<QComboBox>("cboLEDMode")->currentIndex(), 0);
 }
 
 TEST_F(TableFileWindow, RestoreAsksThenBringsBackTheFactoryKeysButNotTheConfiguration) {
