@@ -88,6 +88,23 @@ TEST(WriteDevice, CorruptedReadBackNamesTheReadRequestAndLeavesThePortOpen) {
     EXPECT_EQ(rig.hooks.progressPosition, 0);
 }
 
+// The waits let window events through, so Read can be pressed while Write
+// waits for the unit; it must not take the port from under the Write.
+TEST(WriteDevice, ReadPressedDuringAWriteIsIgnored) {
+    DeviceLinkRig rig;
+    rig.image.buildStartupImage();
+    int nestedReads = 0;
+    rig.hooks.onProcessEvents = [&] {
+        if (nestedReads++ == 0) rig.transfer.ReadDevice();
+    };
+    rig.transfer.WriteDevice();
+    EXPECT_GT(nestedReads, 0);
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kTransmitSuccess});
+    EXPECT_EQ(rig.requestCount(), 8u);
+    EXPECT_EQ(rig.window.refreshes, 0);
+    EXPECT_FALSE(rig.window.readEnabled.has_value());
+}
+
 TEST(WriteDevice, UnitNotFound) {
     sim::Faults silent;
     silent.silent = true;
