@@ -43,6 +43,11 @@ BlockTransfer::Step BlockTransfer::writeChunk(std::uint32_t address, const Block
     return m_frames.LinkError ? writeFailed() : Step::Done;
 }
 
+BlockTransfer::Step BlockTransfer::verifyChunk(std::uint32_t address, const Block& chunk) {
+    if (chunk == m_image.blankBlock) return Step::Done;
+    return verify(address, chunk);
+}
+
 BlockTransfer::Step BlockTransfer::verify(std::uint32_t address, std::span<const Byte> expected) {
     const auto readBack = std::span(m_readBack).first(expected.size());
     const ReadOutcome outcome = readFromUnit(m_frames, address, readBack, m_connection.responseBuffer());
@@ -90,9 +95,7 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
     m_ui.setProgressMax(kBlockProgress);
     m_ui.setProgressPosition(0);
     m_connection.port().Purge();
-    if (m_image.configImage != m_image.blankBlock &&
-        verify(kConfigAddress, m_image.configImage) == Step::Failed)
-        return Step::Failed;
+    if (verifyChunk(kConfigAddress, m_image.configImage) == Step::Failed) return Step::Failed;
 
     m_ui.setProgressPosition(0);
     m_window.setWriteEnabled(true);
@@ -109,9 +112,7 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
     m_ui.setProgressMax(kBlockProgress);
     m_ui.setProgressPosition(0);
     m_connection.port().Purge();
-    if (m_image.databaseImage != m_image.blankBlock &&
-        verify(kDatabaseAddress, m_image.databaseImage) == Step::Failed)
-        return Step::Failed;
+    if (verifyChunk(kDatabaseAddress, m_image.databaseImage) == Step::Failed) return Step::Failed;
 
     m_image.buildModelRecord(true);
     m_ui.setStatusText(msg::kWriting);

@@ -37,6 +37,9 @@ private:
     Step readSteps();
     // A chunk that is all 0xFF is neither written nor verified.
     Step writeChunk(std::uint32_t address, const Block& chunk, Region region);
+    Step verifyChunk(std::uint32_t address, const Block& chunk);
+    // Reads back expected.size() bytes and compares; a mismatch is told and
+    // leaves the port open.
     Step verify(std::uint32_t address, std::span<const Byte> expected);
     Step writeFailed();
 
