@@ -48,7 +48,9 @@ int main(int argc, char** argv) {
     g_defaultMessageHandler = qInstallMessageHandler(exitPlainlyOnFatal);
     QApplication app(argc, argv);
     qInstallMessageHandler(g_defaultMessageHandler);
-    QApplication::setApplicationDisplayName(QString::fromLatin1(nv::kAppTitle));
+    // The application's name, not a display name: Qt appends a display name to
+    // every window title that does not end with it.
+    QApplication::setApplicationName(QString::fromLatin1(nv::kAppTitle));
     // The classic flat look the window was designed in, where the platform has it.
     if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(classic);
     nv::QtPrompter prompter;

@@ -617,7 +617,9 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::FormCreate() {
     nv::runSequence(
         {
-            {"C1", [] { QGuiApplication::setApplicationDisplayName(QString::fromLatin1(nv::kAppTitle)); }},
+            // The application's name, which Qt also reports as its display
+            // name; an explicit display name would be appended to the caption.
+            {"C1", [] { QCoreApplication::setApplicationName(QString::fromLatin1(nv::kAppTitle)); }},
             {"C2",
              [this] {
                  // The re-layout baseline is recorded here once the proportional

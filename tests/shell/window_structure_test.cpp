@@ -252,6 +252,7 @@ TEST_F(WindowStructure, FivePagesWithTheSystemTabHidden) {
 TEST_F(ShownWindow, CaptionTitleClientSizeAndReadyStatus) {
     EXPECT_EQ(window->windowTitle().toStdString(), "NV820 Zeda V1.0.5");
     EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString(), "NV820 Zeda");
+    EXPECT_EQ(QCoreApplication::applicationName().toStdString(), "NV820 Zeda");
     EXPECT_EQ(window->centralWidget()->width(), 797);
     EXPECT_EQ(window->centralWidget()->height() + window->StatusBar1->height(), 587);
     EXPECT_EQ(window->StatusBar1->height(), 19);
