@@ -223,6 +223,9 @@ TEST_F(Editing, UncheckingCannedEmptiesAndDisablesTheMemoAndClearsTheSlot) {
 TEST_F(Editing, ChangingTheTypeClearsTheMessage) {
     click(control<QCheckBox>("chkCan3"));
     typeAndLeave(control<MemoEdit>("memCanMsg3"), "123");
+    auto* list = control<QComboBox>("cboType3");
+    emit list->activated(0);  // the type it already has: no change
+    EXPECT_EQ(slotBytes(2).substr(0, 4), std::string("123\0", 4));
     choose(control<QComboBox>("cboType3"), 1);
     EXPECT_EQ(image().keyTable[2].messageType, 2);
     EXPECT_TRUE(control<MemoEdit>("memCanMsg3")->toPlainText().isEmpty());
