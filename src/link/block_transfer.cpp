@@ -18,6 +18,12 @@ BlockTransfer::BlockTransfer(Connection& connection)
       m_window(connection.window()),
       m_ui(connection.hooks()) {}
 
+void BlockTransfer::beginStep(const char* status, int progressMax) {
+    m_ui.setStatusText(status);
+    m_ui.setProgressMax(progressMax);
+    m_ui.setProgressPosition(0);
+}
+
 // ---- Write -----------------------------------------------------------------
 
 void BlockTransfer::WriteDevice() {
@@ -65,9 +71,7 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
     m_connection.closePort();
     m_window.setWriteEnabled(false);
     m_frames.LinkError = false;
-    m_ui.setStatusText(msg::kVerifying);
-    m_ui.setProgressMax(kSmallFrameProgress);
-    m_ui.setProgressPosition(0);
+    beginStep(msg::kVerifying, kSmallFrameProgress);
 
     if (!m_connection.Connect()) {
         m_ui.setStatusText(msg::kError);
@@ -80,20 +84,14 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
     }
 
     // One erase clears the database, the configuration and the model record.
-    m_ui.setStatusText(msg::kErasing);
-    m_ui.setProgressMax(kSmallFrameProgress);
-    m_ui.setProgressPosition(0);
+    beginStep(msg::kErasing, kSmallFrameProgress);
     m_frames.SendFrame(kDatabaseAddress, 0, cmd::kErase, kEraseComplement, Region::Database);
     if (m_frames.LinkError) return writeFailed();
 
     m_image.prepareConfigForWrite();
-    m_ui.setStatusText(msg::kWriting);
-    m_ui.setProgressMax(kBlockProgress);
-    m_ui.setProgressPosition(0);
+    beginStep(msg::kWriting, kBlockProgress);
     if (writeChunk(kConfigAddress, m_image.configImage, Region::Config) == Step::Failed) return Step::Failed;
-    m_ui.setStatusText(msg::kReading);
-    m_ui.setProgressMax(kBlockProgress);
-    m_ui.setProgressPosition(0);
+    beginStep(msg::kReading, kBlockProgress);
     m_connection.port().Purge();
     if (verifyChunk(kConfigAddress, m_image.configImage) == Step::Failed) return Step::Failed;
 
@@ -103,27 +101,19 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
     m_image.storeKeysInDatabase();
     m_window.setWriteEnabled(false);
     m_frames.LinkError = false;
-    m_ui.setStatusText(msg::kWriting);
-    m_ui.setProgressMax(kBlockProgress);
-    m_ui.setProgressPosition(0);
+    beginStep(msg::kWriting, kBlockProgress);
     if (writeChunk(kDatabaseAddress, m_image.databaseImage, Region::Database) == Step::Failed)
         return Step::Failed;
-    m_ui.setStatusText(msg::kReading);
-    m_ui.setProgressMax(kBlockProgress);
-    m_ui.setProgressPosition(0);
+    beginStep(msg::kReading, kBlockProgress);
     m_connection.port().Purge();
     if (verifyChunk(kDatabaseAddress, m_image.databaseImage) == Step::Failed) return Step::Failed;
 
     m_image.buildModelRecord(true);
-    m_ui.setStatusText(msg::kWriting);
-    m_ui.setProgressMax(kSmallFrameProgress);
-    m_ui.setProgressPosition(0);
+    beginStep(msg::kWriting, kSmallFrameProgress);
     m_frames.SendFrame(kModelRecordAddress, static_cast<std::uint16_t>(kModelRecordSize), cmd::kWrite,
                        kWriteComplement, Region::Model);
     if (m_frames.LinkError) return writeFailed();
-    m_ui.setStatusText(msg::kReading);
-    m_ui.setProgressMax(kSmallFrameProgress);
-    m_ui.setProgressPosition(0);
+    beginStep(msg::kReading, kSmallFrameProgress);
     m_connection.port().Purge();
     if (verify(kModelRecordAddress, m_image.modelImage) == Step::Failed) return Step::Failed;
 
@@ -180,9 +170,7 @@ BlockTransfer::Step BlockTransfer::readSteps() {
 
     m_window.setReadEnabled(false);
     m_frames.LinkError = false;
-    m_ui.setStatusText(msg::kReading);
-    m_ui.setProgressMax(kBlockProgress);
-    m_ui.setProgressPosition(0);
+    beginStep(msg::kReading, kBlockProgress);
     m_connection.port().Purge();
     // A block the image holds as all 0xFF is not asked for and stays so.
     const bool readConfig = m_image.configImage != m_image.blankBlock;
@@ -193,9 +181,7 @@ BlockTransfer::Step BlockTransfer::readSteps() {
 
     m_ui.setProgressPosition(0);
     m_ui.setStatusText(msg::kReady);
-    m_ui.setStatusText(msg::kReading);
-    m_ui.setProgressMax(kBlockProgress);
-    m_ui.setProgressPosition(0);
+    beginStep(msg::kReading, kBlockProgress);
     m_connection.port().Purge();
     const bool readDatabase = m_image.databaseImage != m_image.blankBlock;
     if (readDatabase) {
@@ -204,9 +190,7 @@ BlockTransfer::Step BlockTransfer::readSteps() {
             return failed(r);
     }
 
-    m_ui.setStatusText(msg::kReading);
-    m_ui.setProgressMax(kSmallFrameProgress);
-    m_ui.setProgressPosition(0);
+    beginStep(msg::kReading, kSmallFrameProgress);
     m_connection.port().Purge();
     if (const auto r = readFromUnit(m_frames, kModelRecordAddress, record, response); r != ReadOutcome::Ok)
         return failed(r);

@@ -33,6 +33,8 @@ public:
 
 private:
     enum class Step { Done, Failed };
+    // Status text, progress maximum, progress back to 0.
+    void beginStep(const char* status, int progressMax);
     Step writeSteps();
     Step readSteps();
     // A chunk that is all 0xFF is neither written nor verified.

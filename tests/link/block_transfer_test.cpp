@@ -35,7 +35,11 @@ TEST(WriteDevice, StoresEveryBlockWithItsModelRecordAndLeavesThePortOpenForReset
     EXPECT_EQ(rig.window.writeEnabled, true);
     EXPECT_EQ(rig.window.resetEnabled, true);
     EXPECT_TRUE(rig.port.IsOpen());
-    EXPECT_EQ(rig.hooks.lastStatus(), msg::kReady);
+    EXPECT_EQ(rig.hooks.statusTexts,
+              (std::vector<std::string>{" Verify ......", " Erase ......", " Write ......", " Read ......", " Ready",
+                                        " Write ......", " Read ......", " Write ......", " Read ......", " Ready",
+                                        " Ready"}));
+    EXPECT_EQ(rig.hooks.progressPosition, 0);
 
     std::vector<Byte> config(kBlockSize, 0xFF);
     std::copy(rig.image.workingConfig.begin(), rig.image.workingConfig.end(), config.begin());
@@ -128,9 +132,12 @@ TEST(ReadDevice, BringsBackWhatWriteStored) {
     fresh = UnitImage();
     fresh.buildStartupImage();
     rig.hooks.boxes.clear();
+    rig.hooks.statusTexts.clear();
     rig.transfer.ReadDevice();
 
     EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kReadSuccess});
+    EXPECT_EQ(rig.hooks.statusTexts, (std::vector<std::string>{" Read ......", " Ready", " Read ......",
+                                                               " Read ......", " Ready", " Ready"}));
     auto expectedConfig = written.workingConfig;
     expectedConfig[cfg::kFirmwareMajor] = 1;
     expectedConfig[cfg::kFirmwareMinor] = 5;
