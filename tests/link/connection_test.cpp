@@ -121,7 +121,8 @@ TEST(Identify, ProgrammedUnitPassesAndItsFirmwareVersionIsShown) {
     EXPECT_EQ(rig.image.workingConfig, expected);
     EXPECT_FALSE(rig.port.IsOpen());
     EXPECT_TRUE(rig.hooks.boxes.empty());
-    EXPECT_EQ(rig.hooks.lastStatus(), msg::kReady);
+    EXPECT_EQ(rig.hooks.statusTexts,
+              (std::vector<std::string>{" Read ......", " Read ......", " Ready", " Ready", " Ready"}));
 }
 
 TEST(Identify, UnprogrammedUnitPassesWithoutModelChecks) {
