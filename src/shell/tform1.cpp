@@ -688,9 +688,15 @@ void TForm1::cboComPortClick(QObject* /*Sender*/) {
     if (index >= 0) ComPortIndex = index;
 }
 
-void TForm1::FormMouseMove(QObject* /*Sender*/) { parkFocus(); }
+// Mouse moves reach the window even while another one is active; focus moved
+// then would reach no field's leave handling, and the edit in it would be lost.
+void TForm1::FormMouseMove(QObject* /*Sender*/) {
+    if (isActiveWindow()) parkFocus();
+}
 
-void TForm1::GroupBox3MouseMove(QObject* /*Sender*/) { parkFocus(); }
+void TForm1::GroupBox3MouseMove(QObject* /*Sender*/) {
+    if (isActiveWindow()) parkFocus();
+}
 
 void TForm1::StatusBar1DrawPanel(int panel, const QRect& rect) {
     if (panel != 0) return;

@@ -287,6 +287,29 @@ TEST_F(Window, MovingTheMouseOverAControlInsideTheAreaLeavesTheFocus) {
     EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
+TEST_F(Window, MouseMovesWhileAnotherWindowIsActiveLeaveTheFieldBeingEdited) {
+    QLineEdit* field = window->edtAddr[0];
+    field->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, QStringLiteral("1654321"));
+
+    QWidget other;
+    other.setGeometry(0, 0, 50, 50);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::mouseMove(window->grpKeys1, QPoint(720, 372));
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(field->text().toStdString(), "1654321");
+    QTest::mouseMove(window->grpKeys1, QPoint(700, 370));
+    EXPECT_EQ(QApplication::focusWidget(), window->Edit1);
+    EXPECT_EQ(std::string(window->image().keyTable[0].capcode, 7), "1654321");
+    EXPECT_TRUE(prompter.boxes.empty());
+}
+
 TEST_F(Window, ExitClosesTheWindow) {
     window->Exit1->trigger();
     EXPECT_FALSE(window->isVisible());
