@@ -167,7 +167,10 @@ TEST_F(TableFile, FailedOpenLeavesTheImageExactlyAsItWas) {
     writeAll(dir / "truncated.tbl", patternedTable(2647));
     writeAll(dir / "empty.tbl", {});
     fs::create_directory(dir / "folder.tbl");
-    const fs::path cases[] = {dir / "truncated.tbl", dir / "empty.tbl", dir / "folder.tbl", dir / "missing.tbl"};
+    // A file that opens but whose first read fails, even for root.
+    const fs::path unreadable = "/proc/self/mem";
+    const fs::path cases[] = {dir / "truncated.tbl", dir / "empty.tbl", dir / "folder.tbl", dir / "missing.tbl",
+                              unreadable};
     for (const auto& path : cases) {
         SCOPED_TRACE(path.string());
         UnitImage image = startupImage();

@@ -193,7 +193,9 @@ TEST_F(TableFileWindow, MessageTextsKeepTheirEditsWhenOpenIsCancelled) {
 TEST_F(TableFileWindow, FileThatCannotBeReadGivesTheFileErrorAndLeavesTheImage) {
     writeAll(folder.file("truncated.tbl"), patternedTable(2647));
     std::filesystem::create_directory(folder.file("folder.tbl"));
-    const std::string cases[] = {folder.file("truncated.tbl"), folder.file("folder.tbl"), folder.file("missing.tbl")};
+    const std::string unreadable = "/proc/self/mem";  // opens, but its first read fails, even for root
+    const std::string cases[] = {folder.file("truncated.tbl"), folder.file("folder.tbl"), folder.file("missing.tbl"),
+                                 unreadable};
     for (const auto& path : cases) {
         SCOPED_TRACE(path);
         prompter.clear();
