@@ -69,7 +69,7 @@ std::vector<Row> matrix() {
         sim::Faults silent;
         silent.silent = true;
         add("SilentAltogether", silent, Expect::Failure);
-        for (std::size_t at : {std::size_t{1}, std::size_t{30}}) {
+        for (std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{30}}) {
             sim::Faults lose;
             lose.loseByteAt = at;
             add("LoseByteAt" + std::to_string(at), lose, Expect::Failure);
@@ -77,6 +77,13 @@ std::vector<Row> matrix() {
         sim::Faults noiseBefore;
         noiseBefore.extraBytes = 2;
         add("ExtraBytesBefore", noiseBefore, Expect::Failure);
+        for (std::uint8_t framing : {std::uint8_t{0x03}, std::uint8_t{0x1B}, std::uint8_t{0x02}}) {
+            // Noise that looks like the frame's own ETX, escape or STX.
+            sim::Faults framingNoise;
+            framingNoise.extraBytes = 3;
+            framingNoise.extraByteValue = framing;
+            add("FramingByteNoiseBefore" + std::to_string(framing), framingNoise, Expect::Failure);
+        }
         sim::Faults noiseAfter;
         noiseAfter.extraBytes = 2;
         noiseAfter.extraBytesAfter = true;
