@@ -90,6 +90,11 @@ TEST(WriteDevice, CorruptedReadBackNamesTheReadRequestAndLeavesThePortOpen) {
     EXPECT_EQ(rig.window.writeEnabled, true);
     EXPECT_EQ(rig.window.resetEnabled, false);
     EXPECT_EQ(rig.hooks.progressPosition, 0);
+
+    // The next command takes the port over as it was left.
+    rig.setFaults({});
+    rig.transfer.WriteDevice();
+    EXPECT_EQ(rig.hooks.boxes.back().text, msg::kTransmitSuccess);
 }
 
 // The waits let window events through, so Read can be pressed while Write
