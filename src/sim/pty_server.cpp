@@ -195,10 +195,16 @@ bool PtyServer::send(const Answer& answer, Clock::time_point arrival) {
 
     auto due = Clock::now();
     for (std::uint8_t byte : answer.bytes) {
-        if (answer.byteDelayMs != 0 && !pauseFor(std::chrono::milliseconds(answer.byteDelayMs))) return false;
+        if (answer.byteDelayMs != 0) {
+            if (!pauseFor(std::chrono::milliseconds(answer.byteDelayMs))) return false;
+            due = std::max(due, Clock::now());
+        }
         if (m_options.paceLineRate) {
-            // A byte reaches the other end once its 11 bits are on the wire.
-            due = std::max(due, Clock::now()) + kLineByteTime;
+            // A byte reaches the other end once its 11 bits are on the wire. A
+            // UART sends back to back, so each byte is due one byte time after
+            // the one before it, not after this thread happened to wake up:
+            // a late wake-up is caught up instead of adding to the answer.
+            due += kLineByteTime;
             if (!pauseUntil(due)) return false;
         }
         if (!writeAll(&byte, 1)) return false;
