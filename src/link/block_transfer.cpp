@@ -43,14 +43,25 @@ BlockTransfer::Step BlockTransfer::writeFailed() {
     return Step::Failed;
 }
 
-BlockTransfer::Step BlockTransfer::writeChunk(std::uint32_t address, const Block& chunk, Region region) {
-    if (chunk == m_image.blankBlock) return Step::Done;
-    m_frames.SendFrame(address, static_cast<std::uint16_t>(kBlockSize), cmd::kWrite, kWriteComplement, region);
+BlockTransfer::Step BlockTransfer::connectForWrite() {
+    if (m_connection.Connect()) return Step::Done;
+    m_ui.setStatusText(msg::kError);
+    m_ui.showMessage(msg::kBoardNotFound);
+    m_connection.closePort();
+    m_ui.setProgressPosition(0);
+    m_ui.setStatusText(msg::kReady);
+    m_window.setWriteEnabled(true);
+    return Step::Failed;
+}
+
+BlockTransfer::Step BlockTransfer::writeChunk(std::uint32_t address, std::span<const Byte> chunk, Region region) {
+    if (isBlank(chunk)) return Step::Done;
+    m_frames.SendFrame(address, static_cast<std::uint16_t>(chunk.size()), cmd::kWrite, kWriteComplement, region);
     return m_frames.LinkError ? writeFailed() : Step::Done;
 }
 
-BlockTransfer::Step BlockTransfer::verifyChunk(std::uint32_t address, const Block& chunk) {
-    if (chunk == m_image.blankBlock) return Step::Done;
+BlockTransfer::Step BlockTransfer::verifyChunk(std::uint32_t address, std::span<const Byte> chunk) {
+    if (isBlank(chunk)) return Step::Done;
     return verify(address, chunk);
 }
 
@@ -73,15 +84,7 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
     m_frames.LinkError = false;
     beginStep(msg::kVerifying, kSmallFrameProgress);
 
-    if (!m_connection.Connect()) {
-        m_ui.setStatusText(msg::kError);
-        m_ui.showMessage(msg::kBoardNotFound);
-        m_connection.closePort();
-        m_ui.setProgressPosition(0);
-        m_ui.setStatusText(msg::kReady);
-        m_window.setWriteEnabled(true);
-        return Step::Failed;
-    }
+    if (connectForWrite() == Step::Failed) return Step::Failed;
 
     // One erase clears the database, the configuration and the model record.
     beginStep(msg::kErasing, kSmallFrameProgress);

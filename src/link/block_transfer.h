@@ -5,6 +5,8 @@
 
 #include "link/connection.h"
 
+#include <span>
+
 namespace nv {
 
 namespace msg {
@@ -31,19 +33,26 @@ public:
     // arrived whole; ends with Read1 enabled and the port closed.
     void ReadDevice();
 
-private:
+    // The steps of a write, shared with the programming of the S29 image.
+    // Each failure ends the command as Write ends it: Write1 enabled again,
+    // and the port closed, except after a read-back mismatch.
     enum class Step { Done, Failed };
     // Status text, progress maximum, progress back to 0.
     void beginStep(const char* status, int progressMax);
+    // Connect, or say the board is not found and end.
+    Step connectForWrite();
+    // A chunk that is all 0xFF is neither written nor verified.
+    Step writeChunk(std::uint32_t address, std::span<const Byte> chunk, Region region);
+    Step verifyChunk(std::uint32_t address, std::span<const Byte> chunk);
+    // After a link error: Write1 enabled, the port closed.
+    Step writeFailed();
+
+private:
     Step writeSteps();
     Step readSteps();
-    // A chunk that is all 0xFF is neither written nor verified.
-    Step writeChunk(std::uint32_t address, const Block& chunk, Region region);
-    Step verifyChunk(std::uint32_t address, const Block& chunk);
     // Reads back expected.size() bytes and compares; a mismatch is told and
     // leaves the port open.
     Step verify(std::uint32_t address, std::span<const Byte> expected);
-    Step writeFailed();
 
     Connection& m_connection;
     FrameLayer& m_frames;

@@ -51,6 +51,7 @@ public:
     // While the program is in S29 Mode every write takes its data from this
     // image, whatever region is named. Null (the default) means Normal Mode.
     void setS29Source(const S29Image* image) { m_s29 = image; }
+    const S29Image* s29Source() const { return m_s29; }
 
     // Builds, stuffs and sends one request; for every command but a read it
     // then awaits and judges the 4-byte acknowledgement (LinkError on failure).

@@ -1,0 +1,190 @@
+#include "link/image_programming.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <fstream>
+#include <optional>
+#include <span>
+
+namespace nv {
+
+namespace {
+
+constexpr std::uint8_t kEraseComplement = static_cast<std::uint8_t>(~cmd::kErase);
+constexpr std::size_t kCountAt = 2;
+constexpr std::size_t kAddressAt = 4;
+constexpr std::size_t kDataAt = 10;
+// The byte count covers the three address bytes and the record's own sum.
+constexpr std::uint32_t kCountOverhead = 4;
+constexpr std::size_t kSumOffset = kS29ImageSize - 2;
+
+std::optional<std::uint32_t> hexField(std::string_view record, std::size_t at, std::size_t digits) {
+    if (record.size() < at || record.size() - at < digits) return std::nullopt;
+    std::uint32_t value = 0;
+    for (const char c : record.substr(at, digits)) {
+        std::uint32_t digit = 0;
+        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'A' && c <= 'F') digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f') digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        else return std::nullopt;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+enum class RecordOutcome { Taken, Skipped, EndOfImage };
+
+RecordOutcome storeRecord(std::string_view record, ProgramImage& image) {
+    const auto address = hexField(record, kAddressAt, 6);
+    if (!address) return RecordOutcome::Skipped;
+    if (*address >= kImageEndAddress) return RecordOutcome::EndOfImage;
+    const auto count = hexField(record, kCountAt, 2);
+    if (!count || *count < kCountOverhead) return RecordOutcome::Skipped;
+    const std::size_t dataBytes = *count - kCountOverhead;
+    // A record without data (the terminating one) stores nothing, wherever it points.
+    if (dataBytes == 0) return RecordOutcome::Taken;
+    if (*address < kS29ImageAddress) return RecordOutcome::Skipped;
+    const std::size_t offset = *address - kS29ImageAddress;
+    if (dataBytes > kS29ImageSize - offset) return RecordOutcome::Skipped;
+
+    // All data digits are checked before any byte is stored: a record goes in
+    // whole or not at all.
+    std::array<Byte, 255> data{};
+    for (std::size_t i = 0; i < dataBytes; ++i) {
+        const auto byte = hexField(record, kDataAt + 2 * i, 2);
+        if (!byte) return RecordOutcome::Skipped;
+        data[i] = static_cast<Byte>(*byte);
+    }
+    std::copy_n(data.begin(), dataBytes, image.bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    image.ImageByteCount += static_cast<std::uint32_t>(dataBytes);
+    return RecordOutcome::Taken;
+}
+
+} // namespace
+
+std::size_t parseImageText(std::string_view text, ProgramImage& image) {
+    image.bytes.fill(0xFF);
+    image.ImageByteCount = 0;
+    std::size_t skipped = 0;
+    bool headerSeen = false;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view record = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
+        if (record.empty()) continue;
+        if (!headerSeen) {
+            headerSeen = true;
+            continue;
+        }
+        const RecordOutcome outcome = storeRecord(record, image);
+        if (outcome == RecordOutcome::EndOfImage) break;
+        if (outcome == RecordOutcome::Skipped) ++skipped;
+    }
+    const std::uint16_t sum = byteSum(std::span<const Byte>(image.bytes).first(kSumOffset));
+    image.bytes[kSumOffset] = static_cast<Byte>(sum & 0xFF);
+    image.bytes[kSumOffset + 1] = static_cast<Byte>(sum >> 8);
+    return skipped;
+}
+
+ImageFileResult loadImageFile(const std::filesystem::path& path, ProgramImage& image) {
+    // Only a plain file: a folder reads nothing, and a pipe or device could
+    // keep the window waiting.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::status(path, ec))) return {};
+    std::ifstream in(path, std::ios::in | std::ios::binary);
+    if (!in.is_open()) return {};
+
+    // Read to the end rather than trusting a size taken first: a file that
+    // grows meanwhile, or reports no size, is still bounded.
+    std::string text;
+    std::array<char, 65536> piece{};
+    while (in) {
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        text.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kMaxImageFileSize) return {};
+    }
+    if (in.bad() || !in.eof()) return {};
+
+    return {ImageFileStatus::Loaded, parseImageText(text, image)};
+}
+
+std::string skippedRecordsText(std::size_t count) {
+    const std::string records = count == 1 ? "1 record of the image file was" : std::to_string(count) + " records of the image file were";
+    return records + " skipped: damaged, or outside the image area E0000 to EFFFF.";
+}
+
+ImageProgramming::ImageProgramming(Connection& connection, BlockTransfer& transfer)
+    : m_connection(connection), m_transfer(transfer), m_frames(connection.frames()), m_ui(connection.hooks()) {}
+
+void ImageProgramming::WriteImage(const ProgramImage& image, const std::string& fileName) {
+    if (m_connection.busy()) return;
+    Connection::BusyScope running(m_connection);
+
+    // Every write of this command takes its data from this image, whatever
+    // the frame layer was left pointing at.
+    struct SourceScope {
+        SourceScope(FrameLayer& layer, const S29Image& data) : frames(layer), previous(layer.s29Source()) {
+            layer.setS29Source(&data);
+        }
+        ~SourceScope() { frames.setS29Source(previous); }
+        SourceScope(const SourceScope&) = delete;
+        SourceScope& operator=(const SourceScope&) = delete;
+        FrameLayer& frames;
+        const S29Image* previous;
+    } source(m_frames, image.bytes);
+
+    try {
+        writeSteps(image, fileName);
+    } catch (const ECommError& e) {
+        m_connection.abandonAfterPortError(e);
+        m_connection.window().setWriteEnabled(true);
+    }
+}
+
+ImageProgramming::Step ImageProgramming::writeSteps(const ProgramImage& image, const std::string& fileName) {
+    m_connection.closePort();
+    if (fileName.empty()) {
+        m_ui.showMessage(msg::kOpenFileFirst);
+        return Step::Failed;
+    }
+    DeviceWindow& window = m_connection.window();
+    window.setWriteEnabled(false);
+    m_frames.LinkError = false;
+    m_transfer.beginStep(msg::kVerifying, kSmallFrameProgress);
+    if (m_transfer.connectForWrite() == Step::Failed) return Step::Failed;
+
+    // One erase clears the whole image area, chunks left blank included.
+    m_transfer.beginStep(msg::kErasing, kSmallFrameProgress);
+    // The region named does not matter: the S29 image is the source.
+    m_frames.SendFrame(kS29ImageAddress, 0, cmd::kErase, kEraseComplement, Region::Config);
+    if (m_frames.LinkError) return m_transfer.writeFailed();
+
+    const int progressMax = static_cast<int>(std::min<std::uint32_t>(image.ImageByteCount, INT_MAX));
+    const auto chunk = [&](std::size_t index) {
+        return std::span<const Byte>(image.bytes).subspan(index * kBlockSize, kBlockSize);
+    };
+    const auto chunkAddress = [](std::size_t index) {
+        return kS29ImageAddress + static_cast<std::uint32_t>(index * kBlockSize);
+    };
+
+    m_transfer.beginStep(msg::kWriting, progressMax);
+    for (std::size_t i = 0; i < kImageChunkCount; ++i) {
+        if (m_transfer.writeChunk(chunkAddress(i), chunk(i), Region::Config) == Step::Failed) return Step::Failed;
+    }
+    m_transfer.beginStep(msg::kReading, progressMax);
+    m_connection.port().Purge();
+    for (std::size_t i = 0; i < kImageChunkCount; ++i) {
+        if (m_transfer.verifyChunk(chunkAddress(i), chunk(i)) == Step::Failed) return Step::Failed;
+    }
+
+    m_ui.showMessage(msg::kTransmitSuccess);
+    m_ui.setProgressPosition(0);
+    m_connection.closePort();
+    window.setWriteEnabled(true);
+    m_ui.setStatusText(msg::kReady);
+    return Step::Done;
+}
+
+} // namespace nv
