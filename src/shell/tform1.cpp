@@ -317,8 +317,9 @@ void TForm1::buildPages(QWidget* client) {
     TabSheet5 = page("TabSheet5", "Key F1~F3");
     TabSheet4 = page("TabSheet4", "Config Page");
     tabSystem = page("tabSystem", "System");
-    // The System page's controls (register grid and field groups) are not built
-    // yet: no issue builds that page. It stays an empty page with a hidden tab.
+    // Built here, before the control arrays, which take its lblReg and lblHexR
+    // labels. Its tab stays hidden until the System password is given.
+    buildSystemPage(tabSystem);
     pacCapMsg->setTabVisible(pacCapMsg->indexOf(tabSystem), false);
     pacCapMsg->setCurrentWidget(TabSheet1);
 
@@ -558,6 +559,7 @@ void TForm1::bindAll() {
         {cboExpans, &TForm1::cboExpansClick},
     };
     for (const auto& [control, handler] : clicks) m_events->bind(control, click(handler));
+    bindSystemPage();
 
     // Moving the mouse over these backgrounds parks the focus.
     const std::pair<QWidget*, void (TForm1::*)(QObject*)> parkingAreas[] = {
@@ -657,15 +659,14 @@ void TForm1::FormShow() {
             {"S5", [this] { loadRegisterSettings(); }},
             {"S6",
              [this] {
+                 // Packing refills the System page's bit grid.
                  packRegisters();
-                 // The System page's register grid is refilled here once that
-                 // page exists; no issue builds it yet.
              }},
             {"S7",
              [this] {
                  unpackRegisters();
-                 // The System page's grid and controls are refreshed here once
-                 // that page exists; no issue builds it yet.
+                 fillBitGrid();
+                 refreshSystemPage();
                  showFrequency();
                  m_image.buildStartupImage();
                  refreshKeyFields();

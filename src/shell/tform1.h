@@ -15,6 +15,7 @@
 #include "config/unit_image.h"
 #include "shell/control_array.h"
 #include "shell/prompter.h"
+#include "synth/gui/system_page.h"
 #include "synth/pll_register_set.h"
 
 #include <QMainWindow>
@@ -31,6 +32,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QPainter;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -241,6 +243,30 @@ public:
     // pllWords. The System page sets its onPacked to refill the bit grid.
     nv::PllRegisterSet& registers() { return m_registers; }
 
+    // ---- System page (tform1_synth.cpp) ----
+    nv::SystemPageControls systemPage;  // chkRF_PD, cboFM, edtRF_TOC, StringGrid1, ...
+    void fillBitGrid();
+    void refreshSystemPage();
+    void chkRF_PDClick(QObject* Sender);
+    void chkRF_RSTClick(QObject* Sender);
+    void chkIF_PDClick(QObject* Sender);
+    void chkIF_RSTClick(QObject* Sender);
+    void chkATPUClick(QObject* Sender);
+    void chkOSC_2XClick(QObject* Sender);
+    void chkOSC_OUTClick(QObject* Sender);
+    void chkDIV4Click(QObject* Sender);
+    void cboFMChange(QObject* Sender);
+    void cboDITHChange(QObject* Sender);
+    void cboAccessChange(QObject* Sender);
+    void cboMUXChange(QObject* Sender);
+    void cboRF_CPFChange(QObject* Sender);
+    void cboN_CSRChange(QObject* Sender);
+    void cboRF_CPGChange(QObject* Sender);
+    void edtRF_TOCKeyPress(QObject* Sender, QChar& Key);
+    void edtRF_TOCExit(QObject* Sender);
+    void StringGrid1DrawCell(QPainter& Canvas, int ACol, int ARow, const QRect& Rect);
+    void StringGrid1SelectCell(int ACol, int ARow);
+
     // ---- Device (tform1_device.cpp) ----
     void btnLinkClick();
     void btResetClick();
@@ -288,6 +314,11 @@ private:
     // ---- Synthesizer (tform1_synth.cpp): private members and helpers ----
     nv::PllRegisterSet m_registers{m_image};
     std::string registerSettingsPath() const;
+    void buildSystemPage(QWidget* page);
+    void bindSystemPage();
+    // The grid cell the user selected last; -1 while none is.
+    int m_selectedColumn = -1;
+    int m_selectedRow = -1;
 
     // ---- Device (tform1_device.cpp): private members and helpers ----
     struct DeviceLink;  // the port, the frame layer and the operations on them

@@ -331,8 +331,8 @@ void TForm1::refreshConfigPage() {
 
 void TForm1::refreshWindowFromImage() {
     unpackRegisters();
-    // The System page's register grid and controls (fillBitGrid,
-    // refreshSystemPage) are refreshed here once that page exists.
+    fillBitGrid();
+    refreshSystemPage();
     refreshKeyFields();
     showFrequency();
     refreshConfigPage();

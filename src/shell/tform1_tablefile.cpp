@@ -72,8 +72,9 @@ void TForm1::Restoreallfactorysettings1Click() {
     nv::restoreFactoryDatabase(m_image);
     restoreFactoryRegisters();
     // The synthesizer fields already hold their factory values, so they are not
-    // unpacked again; the System page's grid and controls (fillBitGrid,
-    // refreshSystemPage) are refreshed here once that page exists.
+    // unpacked again.
+    fillBitGrid();
+    refreshSystemPage();
     refreshKeyFields();
     showFrequency();
     refreshConfigPage();

@@ -53,10 +53,14 @@ TEST_F(Window, ControlArraysHoldEachControlAtItsTag) {
     EXPECT_EQ(window->edtAddr.size(), 52);
     EXPECT_EQ(window->lblHexR.size(), 8);
     EXPECT_EQ(window->lblReg.size(), 8);
-    // The System page's labels are not built yet: their slots stay empty and
-    // anything addressed to them does nothing.
+    for (int i = 0; i < 8; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(window->lblHexR[i], control<QLabel>(("lblHexR" + n).c_str())) << i;
+        EXPECT_EQ(window->lblReg[i], control<QLabel>(("lblReg" + n).c_str())) << i;
+    }
+    // Anything addressed to an empty or missing slot does nothing.
     int touched = 0;
-    window->lblHexR.with(0, [&](QLabel&) { ++touched; });
+    window->lblHexR.with(8, [&](QLabel&) { ++touched; });
     window->edtAddr.with(30, [&](QLineEdit&) { ++touched; });
     window->edtAddr.with(52, [&](QLineEdit&) { ++touched; });
     EXPECT_EQ(touched, 0);
