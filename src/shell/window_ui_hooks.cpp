@@ -20,7 +20,12 @@ void WindowUiHooks::setStatusText(const std::string& text) {
     m_statusBar.setPanelText(1, QString::fromStdString(text));
 }
 
-void WindowUiHooks::setProgressMax(int maximum) { m_progress.setMaximum(maximum); }
+void WindowUiHooks::setProgressMax(int maximum) {
+    // A bar whose range is empty (0..0) means "empty" to the operations that
+    // set it, but Qt draws it as a busy animation; a range of one step shows
+    // the same empty bar at position 0.
+    m_progress.setMaximum(std::max(maximum, 1));
+}
 
 void WindowUiHooks::setProgressPosition(int position) { m_progress.setValue(position); }
 
