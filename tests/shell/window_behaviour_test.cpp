@@ -172,6 +172,10 @@ TEST_F(Window, UiHooksDriveStatusPanelProgressBarBoxesAndWaits) {
     EXPECT_EQ(window->PB1->value(), 15);
     hooks.advanceProgress(100);  // stops at the maximum instead of being refused
     EXPECT_EQ(window->PB1->value(), 50);
+    hooks.setProgressMax(0);  // the reset's empty range: an empty bar, never a busy one
+    hooks.setProgressPosition(0);
+    EXPECT_LT(window->PB1->minimum(), window->PB1->maximum());
+    EXPECT_EQ(window->PB1->value(), 0);
 
     prompter.boxAnswers.push_back(BoxResult::Cancel);
     EXPECT_EQ(hooks.showBox("Transmit Error!", "NV820 Zeda", BoxIcon::Warning, BoxButtons::RetryCancel),
