@@ -5,6 +5,8 @@
 // image holds what the unit sent.
 
 #include "device_link_rig.h"
+#include "link/image_programming.h"
+#include "support/s_records.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,7 @@
 namespace nv::test {
 namespace {
 
-enum class Operation { Identify, Write, Read };
+enum class Operation { Identify, Write, Read, WriteImage };
 enum class Expect { Success, Failure, Either };
 
 // Framed requests each operation sends when all goes well.
@@ -24,6 +26,7 @@ constexpr unsigned requestsOf(Operation op) {
     case Operation::Identify: return 4;  // connect, model record, config, firmware
     case Operation::Write: return 8;     // connect, erase, 3 x (write, read back)
     case Operation::Read: return 5;      // connect, config, database, model record, firmware
+    case Operation::WriteImage: return 8;  // connect, erase, 3 x write, 3 x read back
     }
     return 0;
 }
@@ -33,6 +36,7 @@ const char* nameOf(Operation op) {
     case Operation::Identify: return "Identify";
     case Operation::Write: return "Write";
     case Operation::Read: return "Read";
+    case Operation::WriteImage: return "WriteImage";
     }
     return "";
 }
@@ -97,6 +101,26 @@ std::vector<Row> matrix() {
         slow.answerDelayMs = 20;
         add("SlowButInTime", slow, Expect::Success);
     }
+
+    // The S29 image goes the way of Write's blocks; a few faults show it ends the same.
+    const auto image = [&](std::string fault, sim::Faults f, Expect e) {
+        rows.push_back({Operation::WriteImage, "WriteImage_" + fault, f, e});
+    };
+    sim::Faults rejectChunk;
+    rejectChunk.rejectRequest = 4;
+    image("RejectRequest4", rejectChunk, Expect::Failure);
+    sim::Faults silentReadBack;
+    silentReadBack.silentFromRequest = 7;
+    image("SilentFromRequest7", silentReadBack, Expect::Failure);
+    sim::Faults lose;
+    lose.loseByteAt = 30;
+    image("LoseByteAt30", lose, Expect::Failure);
+    sim::Faults corrupt;
+    corrupt.corruptReads = true;
+    image("CorruptReads", corrupt, Expect::Failure);
+    sim::Faults slow;
+    slow.answerDelayMs = 20;
+    image("SlowButInTime", slow, Expect::Success);
     return rows;
 }
 
@@ -171,6 +195,24 @@ TEST_P(DeviceFaultMatrix, EndsCleanlyAndTellsTheTruth) {
             EXPECT_EQ(rig.image.databaseImage, before.databaseImage);
             EXPECT_EQ(rig.image.modelImage, before.modelImage);
         }
+        break;
+    }
+    case Operation::WriteImage: {
+        // Data in chunks 0 and 7; the last chunk holds the sum.
+        ProgramImage s29;
+        parseImageText(imageFileText({s2Record(0xE0000, {1, 2, 3}), s2Record(0xE3800, {4})}), s29);
+        ImageProgramming(rig.connection, rig.transfer).WriteImage(s29, "image.s29");
+        successText = msg::kTransmitSuccess;
+        succeeded = rig.hooks.sawMessage(successText);
+        EXPECT_EQ(rig.window.writeEnabled, true);
+        EXPECT_FALSE(rig.window.resetEnabled.has_value());
+        if (succeeded) {
+            EXPECT_EQ(rig.unitBytes(kS29ImageAddress, kS29ImageSize), bytesOf(s29.bytes));
+        }
+        // Open only after a read-back that did not match.
+        const bool readError = !rig.hooks.boxes.empty() && rig.hooks.boxes.back().text.starts_with("Read Error!");
+        EXPECT_EQ(rig.port.IsOpen(), readError);
+        EXPECT_EQ(rig.frames.s29Source(), nullptr);
         break;
     }
     }
