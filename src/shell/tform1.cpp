@@ -711,11 +711,6 @@ void TForm1::StatusBar1DrawPanel(int panel, const QRect& rect) {
 
 void TForm1::Exit1Click() { close(); }
 
-void TForm1::Open2Click() {
-    // Opens an S29 image file for programming the unit's image area; no issue
-    // builds image programming yet.
-}
-
 void TForm1::SetCapcode1Click() {
     // Shows the Initial Capcode dialog modally; no issue builds the dialogs yet.
 }

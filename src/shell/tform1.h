@@ -11,8 +11,10 @@
 //   tform1_tablefile.cpp Open, Save, Restore all factory settings
 //   tform1_synth.cpp     frequency field, register settings load/save
 //   tform1_device.cpp    Link, Reset, Write, Read
+//   tform1_image.cpp     opening an S29 image file
 
 #include "config/unit_image.h"
+#include "link/image_programming.h"
 #include "shell/control_array.h"
 #include "shell/prompter.h"
 #include "synth/gui/system_page.h"
@@ -180,7 +182,6 @@ public:
 
     // ---- Menu commands without an editing, file or device body (tform1.cpp) ----
     void Exit1Click();
-    void Open2Click();
     void SetCapcode1Click();
     void NormalMode1Click();
     void S29Mode1Click();
@@ -275,6 +276,12 @@ public:
     // The one serial port of the program, for as long as the window lives.
     nv::TCommPort& commPort();
 
+    // ---- Image programming (tform1_image.cpp) ----
+    void Open2Click();
+    void LoadImageFile();
+    // The image Write programs in S29 Mode; kept until the next load, across modes.
+    const nv::ProgramImage& s29Image() const { return m_s29Image; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -319,6 +326,9 @@ private:
     // The grid cell the user selected last; -1 while none is.
     int m_selectedColumn = -1;
     int m_selectedRow = -1;
+
+    // ---- Image programming (tform1_image.cpp): private members and helpers ----
+    nv::ProgramImage m_s29Image;
 
     // ---- Device (tform1_device.cpp): private members and helpers ----
     struct DeviceLink;  // the port, the frame layer and the operations on them

@@ -6,6 +6,7 @@
 
 #include "link/block_transfer.h"
 #include "link/connection_attempts.h"
+#include "link/image_programming.h"
 #include "link/gui/tfrmconn.h"
 
 #include <QAction>
@@ -18,7 +19,7 @@
 struct TForm1::DeviceLink : nv::DeviceWindow {
     explicit DeviceLink(TForm1& window)
         : form(window), frames(port, window.image(), window.uiHooks()), connection(frames, window.image(), *this),
-          attempts(connection), transfer(connection) {}
+          attempts(connection), transfer(connection), imaging(connection, transfer) {}
 
     void setWriteEnabled(bool enabled) override { form.Write1->setEnabled(enabled); }
     void setReadEnabled(bool enabled) override { form.Read1->setEnabled(enabled); }
@@ -36,6 +37,7 @@ struct TForm1::DeviceLink : nv::DeviceWindow {
     nv::Connection connection;
     nv::ConnectionAttempts attempts;
     nv::BlockTransfer transfer;
+    nv::ImageProgramming imaging;
 };
 
 void TForm1::DeviceLinkDeleter::operator()(DeviceLink* link) const { delete link; }
@@ -63,10 +65,10 @@ void TForm1::Write1Click() {
     DeviceLink& link = device();
     if (link.connection.busy()) return;
     link.connection.closePort();
+    // Write requests take their data from the S29 image in S29 Mode only.
+    link.frames.setS29Source(ProgramMode == 1 ? &m_s29Image.bytes : nullptr);
     if (ProgramMode == 1) {
-        // CALL POINT (image programming): WriteImage of the S29 image plugs in
-        // here once the image-programming work lands; until then say so.
-        uiHooks().showMessage("Programming an S29 image is not available in this version.");
+        link.imaging.WriteImage(m_s29Image, lblFilename->text().toStdString());
         return;
     }
     link.transfer.WriteDevice();

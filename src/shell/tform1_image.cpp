@@ -1,0 +1,47 @@
+// S29 Mode's Open: an image file into the image that Write then programs.
+// The reading and checking of the file is link/image_programming; this file
+// adds the dialog, the file name label and the messages.
+
+#include "shell/tform1.h"
+
+#include <QLabel>
+
+#include <filesystem>
+
+namespace {
+
+const char* const kFileErrorMessage = "Can't perform one of the following file operations: Open, Seek, Read, Close.";
+const char* const kFileErrorCaption = "File Error";
+// The dialog is shared with the table file's Open, which narrows it to table
+// files; an image file would not be offered under that.
+const char* const kImageFilter = "S29 File[*.s29]|*.s29|All File[*.*]|*.*";
+
+std::filesystem::path pathOf(const std::string& chosen) {
+    return std::filesystem::path(std::u8string(chosen.begin(), chosen.end()));
+}
+
+} // namespace
+
+void TForm1::Open2Click() { LoadImageFile(); }
+
+void TForm1::LoadImageFile() {
+    // Write refuses to run while the label is empty, so a cancelled or failed
+    // load never lets an older image go out under no name.
+    lblFilename->setText(QString());
+
+    OpenDialog1.initialFolder = StartFolder;
+    OpenDialog1.filter = kImageFilter;
+    OpenDialog1.mustExist = true;
+    const std::optional<std::string> chosen = m_prompter.openFile(OpenDialog1);
+    if (!chosen) return;
+
+    const nv::ImageFileResult result = nv::loadImageFile(pathOf(*chosen), m_s29Image);
+    if (result.status != nv::ImageFileStatus::Loaded) {
+        m_prompter.showBox(kFileErrorMessage, kFileErrorCaption, nv::BoxIcon::None, nv::BoxButtons::OkCancel);
+        return;
+    }
+    lblFilename->setText(QString::fromStdString(*chosen));
+    if (result.skippedRecords > 0)
+        m_prompter.showBox(nv::skippedRecordsText(result.skippedRecords), nv::kAppTitle, nv::BoxIcon::Warning,
+                           nv::BoxButtons::Ok);
+}

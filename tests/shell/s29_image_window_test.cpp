@@ -1,0 +1,147 @@
+// S29 Mode through the real window, headless: an image file opened with the
+// File menu's Open and programmed by Write into the simulated unit behind COM 1.
+
+#include "link/block_transfer.h"
+#include "link/connection_attempts.h"
+#include "link/image_programming.h"
+#include "shell/window_ui_hooks.h"
+#include "sim/factory_memory.h"
+#include "sim/pty_server.h"
+#include "support/device_rig.h"
+#include "support/s_records.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace nv::test {
+namespace {
+
+class S29ImageWindow : public WindowFixture {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
+        std::filesystem::create_directories(portsFolder());
+        WindowFixture::SetUp();
+        window->windowUiHooks().setSleeper([](int ms) { QuickSleepHooks::shortSleep(ms); });
+        server = std::make_unique<sim::PtyServer>(sim::SimulatedUnit(sim::factoryMemory(false)));
+        server->start();
+        std::filesystem::create_symlink(server->slavePath(), portsFolder() / "COM1");
+        // The Connection dialog enables Write, then gives the focus back.
+        window->btnLink->click();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(window->Write1->isEnabled());
+        prompter.clear();
+        window->ProgramMode = 1;
+    }
+    void TearDown() override {
+        window.reset();
+        server.reset();
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    std::filesystem::path portsFolder() const { return config.path() / "nv820-zeda" / "ports"; }
+    std::vector<Byte> unitBytes(std::uint32_t address, std::size_t count) {
+        return server->withUnit([&](sim::SimulatedUnit& u) {
+            const auto b = u.memory().read(address, count);
+            return std::vector<Byte>(b.begin(), b.end());
+        });
+    }
+    unsigned requestCount() {
+        return server->withUnit([](sim::SimulatedUnit& u) { return u.requestCount(); });
+    }
+    std::string imageFile(const std::string& text) {
+        const auto path = config.path() / "board.s29";
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    // File > Open, answering the dialog with path (or cancelling it).
+    void open(std::optional<std::string> path) {
+        prompter.fileAnswers.push_back(std::move(path));
+        window->Open2->trigger();
+    }
+
+    ScratchFolder config;
+    std::unique_ptr<sim::PtyServer> server;
+};
+
+TEST_F(S29ImageWindow, OpenedImageIsProgrammedAndNormalModeWritesTheConfigurationAgain) {
+    const std::string path = imageFile(
+        imageFileText({s2Record(0xE0000, {0xDE, 0xAD, 0xBE, 0xEF}), s2Record(0xE4000, {0x5A})}, "\r\n"));
+    open(path);
+
+    ASSERT_EQ(prompter.dialogs.size(), 1u);
+    EXPECT_EQ(prompter.dialogs[0].request.initialFolder, window->StartFolder);
+    EXPECT_TRUE(prompter.dialogs[0].request.mustExist);
+    EXPECT_EQ(window->lblFilename->text().toStdString(), path);
+    EXPECT_TRUE(prompter.boxes.empty());
+    EXPECT_EQ(window->s29Image().ImageByteCount, 5u);
+
+    window->Write1->trigger();
+
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kTransmitSuccess});
+    const S29Image& image = window->s29Image().bytes;
+    EXPECT_EQ(unitBytes(kS29ImageAddress, kS29ImageSize), std::vector<Byte>(image.begin(), image.end()));
+    EXPECT_EQ(unitBytes(0xE0000, 4), (std::vector<Byte>{0xDE, 0xAD, 0xBE, 0xEF}));
+    EXPECT_FALSE(window->commPort().IsOpen());
+    EXPECT_TRUE(window->Write1->isEnabled());
+    EXPECT_FALSE(window->btReset->isEnabled());
+    EXPECT_EQ(window->statusText(), " Ready");
+
+    // Back in Normal Mode, Write sends the configuration, not the image.
+    window->ProgramMode = 0;
+    prompter.clear();
+    window->Write1->trigger();
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kTransmitSuccess});
+    const auto& settings = window->image().workingConfig;
+    const auto stored = unitBytes(kConfigAddress, kBlockSize);
+    EXPECT_TRUE(std::equal(settings.begin(), settings.end(), stored.begin()));
+}
+
+TEST_F(S29ImageWindow, CancelledOpenKeepsTheImageButWriteAsksForAFile) {
+    open(imageFile(imageFileText({s2Record(0xE0000, {1, 2, 3})})));
+    ASSERT_FALSE(window->lblFilename->text().isEmpty());
+    const ProgramImage loaded = window->s29Image();
+
+    open(std::nullopt);
+    EXPECT_TRUE(window->lblFilename->text().isEmpty());
+    EXPECT_EQ(window->s29Image().bytes, loaded.bytes);
+
+    const unsigned before = requestCount();
+    window->Write1->trigger();
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kOpenFileFirst});
+    EXPECT_EQ(requestCount(), before);
+    EXPECT_EQ(unitBytes(0xEFE00, 2), (std::vector<Byte>{0x01, 0x05}));
+    EXPECT_TRUE(window->Write1->isEnabled());
+}
+
+TEST_F(S29ImageWindow, FileThatCannotBeReadIsAFileErrorAndLeavesNoName) {
+    open((config.path() / "missing.s29").string());
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].text, "Can't perform one of the following file operations: Open, Seek, Read, Close.");
+    EXPECT_EQ(prompter.boxes[0].caption, "File Error");
+    EXPECT_EQ(prompter.boxes[0].buttons, BoxButtons::OkCancel);
+    EXPECT_TRUE(window->lblFilename->text().isEmpty());
+}
+
+TEST_F(S29ImageWindow, SkippedRecordsAreToldOnceAfterTheLoad) {
+    const std::string path =
+        imageFile(imageFileText({"S2140E0010000102", s2Record(0xE0000, {9}), s2Record(0x90000, {1, 2})}));
+    open(path);
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].text, skippedRecordsText(2));
+    EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::Warning);
+    // What could be stored is loaded, and the file is the one Write programs.
+    EXPECT_EQ(window->s29Image().bytes[0], 9);
+    EXPECT_EQ(window->lblFilename->text().toStdString(), path);
+}
+
+} // namespace
+} // namespace nv::test
