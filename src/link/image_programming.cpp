@@ -111,7 +111,8 @@ ImageFileResult loadImageFile(const std::filesystem::path& path, ProgramImage& i
 }
 
 std::string skippedRecordsText(std::size_t count) {
-    const std::string records = count == 1 ? "1 record of the image file was" : std::to_string(count) + " records of the image file were";
+    const std::string records =
+        count == 1 ? "1 record of the image file was" : std::to_string(count) + " records of the image file were";
     return records + " skipped: damaged, or outside the image area E0000 to EFFFF.";
 }
 
@@ -121,6 +122,7 @@ ImageProgramming::ImageProgramming(Connection& connection, BlockTransfer& transf
 void ImageProgramming::WriteImage(const ProgramImage& image, const std::string& fileName) {
     if (m_connection.busy()) return;
     Connection::BusyScope running(m_connection);
+    m_image = image;
 
     // Every write of this command takes its data from this image, whatever
     // the frame layer was left pointing at.
@@ -133,17 +135,17 @@ void ImageProgramming::WriteImage(const ProgramImage& image, const std::string& 
         SourceScope& operator=(const SourceScope&) = delete;
         FrameLayer& frames;
         const S29Image* previous;
-    } source(m_frames, image.bytes);
+    } source(m_frames, m_image.bytes);
 
     try {
-        writeSteps(image, fileName);
+        writeSteps(fileName);
     } catch (const ECommError& e) {
         m_connection.abandonAfterPortError(e);
         m_connection.window().setWriteEnabled(true);
     }
 }
 
-ImageProgramming::Step ImageProgramming::writeSteps(const ProgramImage& image, const std::string& fileName) {
+ImageProgramming::Step ImageProgramming::writeSteps(const std::string& fileName) {
     m_connection.closePort();
     if (fileName.empty()) {
         m_ui.showMessage(msg::kOpenFileFirst);
@@ -161,9 +163,9 @@ ImageProgramming::Step ImageProgramming::writeSteps(const ProgramImage& image, c
     m_frames.SendFrame(kS29ImageAddress, 0, cmd::kErase, kEraseComplement, Region::Config);
     if (m_frames.LinkError) return m_transfer.writeFailed();
 
-    const int progressMax = static_cast<int>(std::min<std::uint32_t>(image.ImageByteCount, INT_MAX));
+    const int progressMax = static_cast<int>(std::min<std::uint32_t>(m_image.ImageByteCount, INT_MAX));
     const auto chunk = [&](std::size_t index) {
-        return std::span<const Byte>(image.bytes).subspan(index * kBlockSize, kBlockSize);
+        return std::span<const Byte>(m_image.bytes).subspan(index * kBlockSize, kBlockSize);
     };
     const auto chunkAddress = [](std::size_t index) {
         return kS29ImageAddress + static_cast<std::uint32_t>(index * kBlockSize);

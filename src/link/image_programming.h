@@ -71,17 +71,20 @@ public:
     // Write1Click in S29 Mode. fileName is the caption of lblFilename: empty
     // means no image was opened, and nothing is sent. Ends with Write1
     // enabled; the port is closed, except after a read-back mismatch.
-    // Neither the Reset button nor the model record is touched.
+    // Neither the Reset button nor the model record is touched. The image is
+    // taken as it is when the command starts: a load while the command waits
+    // for the unit does not change what is written or compared.
     void WriteImage(const ProgramImage& image, const std::string& fileName);
 
 private:
     using Step = BlockTransfer::Step;
-    Step writeSteps(const ProgramImage& image, const std::string& fileName);
+    Step writeSteps(const std::string& fileName);
 
     Connection& m_connection;
     BlockTransfer& m_transfer;
     FrameLayer& m_frames;
     UiHooks& m_ui;
+    ProgramImage m_image;  // what the running command writes and compares
 };
 
 } // namespace nv

@@ -251,6 +251,21 @@ TEST(WriteImage, ProgramsTheImageAreaSkippingBlankChunks) {
     EXPECT_EQ(rig.frames.s29Source(), nullptr);
 }
 
+// The waits let window events through, and Open is one of them.
+TEST(WriteImage, ImageLoadedDuringTheWriteDoesNotChangeWhatIsWritten) {
+    DeviceLinkRig rig;
+    ProgramImage image = twoChunkImage();
+    const ProgramImage started = image;
+    rig.hooks.onProcessEvents = [&] { parseImageText(imageFileText({s2Record(0xE0000, {0, 0, 0, 0})}), image); };
+    ImageProgramming programming(rig.connection, rig.transfer);
+
+    programming.WriteImage(image, kFileName);
+
+    ASSERT_NE(image.bytes, started.bytes);
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kTransmitSuccess});
+    EXPECT_EQ(rig.unitBytes(kS29ImageAddress, kS29ImageSize), bytesOf(started.bytes));
+}
+
 TEST(WriteImage, CorruptedReadBackNamesTheReadRequestAndLeavesThePortOpen) {
     sim::Faults corrupt;
     corrupt.corruptReads = true;
