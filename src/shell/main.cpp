@@ -55,11 +55,12 @@ int main(int argc, char** argv) {
     if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(classic);
     nv::QtPrompter prompter;
     try {
+        // The six windows, in this order: the main window, then with it the
+        // About box, the System password dialog, the Initial Capcode dialog,
+        // the S29 password dialog and the Connection dialog. The dialogs belong
+        // to the main window and live until it closes.
         TForm1 window(prompter);
         prompter.setParent(&window);
-        // The dialogs (About box, password dialogs, Initial Capcode) are created
-        // here once they exist; no issue builds them yet. The Connection dialog
-        // belongs to the device link and is created by its handlers.
         window.show();
         return QApplication::exec();
     } catch (const std::exception& e) {

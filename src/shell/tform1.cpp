@@ -165,6 +165,7 @@ TForm1::TForm1(nv::Prompter& prompter, QWidget* parent) : QMainWindow(parent), m
     });
 
     FormCreate();
+    createDialogs();
 }
 
 TForm1::~TForm1() {
@@ -229,6 +230,7 @@ void TForm1::buildMenus() {
     NormalMode1->setChecked(true);
     NormalMode1->setVisible(false);
     S29Mode1 = item(System1, "S29Mode1", "S29 Mode", &TForm1::S29Mode1Click);
+    S29Mode1->setCheckable(true);
     S29Mode1->setVisible(false);
     System2 = item(System1, "System2", "System", &TForm1::System2Click);
     System1->menuAction()->setVisible(false);  // shown once the window is first shown
@@ -622,12 +624,7 @@ void TForm1::FormCreate() {
             // The application's name, which Qt also reports as its display
             // name; an explicit display name would be appended to the caption.
             {"C1", [] { QCoreApplication::setApplicationName(QString::fromLatin1(nv::kAppTitle)); }},
-            {"C2",
-             [this] {
-                 // The re-layout baseline is recorded here once the proportional
-                 // re-layout exists; no issue builds it yet.
-                 setWindowState(Qt::WindowNoState);
-             }},
+            {"C2", [this] { recordLayoutBaseline(); }},
             {"C3", [this] { buildControlArrays(); }},
             {"C4", [this] { StartFolder = std::filesystem::current_path().string(); }},
             {"C5",
@@ -644,12 +641,7 @@ void TForm1::FormShow() {
     nv::runSequence(
         {
             {"S1", [this] { setWindowTitle(QString::fromLatin1(kWindowCaption)); }},
-            {"S2",
-             [] {
-                 // The About box takes its product name "NV820 Zeda" and version
-                 // text " Version 1.0.5 (2017.08.15)" here; no issue builds the
-                 // About box yet.
-             }},
+            {"S2", [this] { fillAboutBox(); }},
             {"S3", [this] { System1->menuAction()->setVisible(true); }},
             {"S4",
              [this] {
@@ -679,11 +671,6 @@ void TForm1::FormShow() {
 
 void TForm1::FormClose() { guarded([this] { saveRegisterSettings(); }); }
 
-void TForm1::FormResize() {
-    // The proportional re-layout of the controls runs here; no issue builds it
-    // yet, so the controls keep their design places.
-}
-
 void TForm1::cboComPortClick(QObject* /*Sender*/) {
     const int index = cboComPort->currentIndex();
     if (index >= 0) ComPortIndex = index;
@@ -710,25 +697,3 @@ void TForm1::StatusBar1DrawPanel(int panel, const QRect& rect) {
 // ------------------------------------------------------------ menu commands
 
 void TForm1::Exit1Click() { close(); }
-
-void TForm1::SetCapcode1Click() {
-    // Shows the Initial Capcode dialog modally; no issue builds the dialogs yet.
-}
-
-void TForm1::NormalMode1Click() {
-    // Switches to Normal Mode; no issue builds the mode switch yet (the item is
-    // hidden and nothing shows it).
-}
-
-void TForm1::S29Mode1Click() {
-    // Shows the S29 password dialog modally; no issue builds the dialogs yet
-    // (the item is hidden and nothing shows it).
-}
-
-void TForm1::System2Click() {
-    // Shows the System password dialog modally; no issue builds the dialogs yet.
-}
-
-void TForm1::About1Click() {
-    // Shows the About box modally; no issue builds the dialogs yet.
-}

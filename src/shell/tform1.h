@@ -12,10 +12,13 @@
 //   tform1_synth.cpp     frequency field, register settings load/save
 //   tform1_device.cpp    Link, Reset, Write, Read
 //   tform1_image.cpp     opening an S29 image file
+//   tform1_dialogs.cpp   the dialogs and the commands that show them
+//   tform1_modes.cpp     Normal and S29 Mode, the proportional re-layout
 
 #include "config/unit_image.h"
 #include "link/image_programming.h"
 #include "shell/control_array.h"
+#include "shell/layout_baseline.h"
 #include "shell/prompter.h"
 #include "synth/gui/system_page.h"
 #include "synth/pll_register_set.h"
@@ -39,6 +42,10 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+class TAboutBox;
+class TConfig_PwdDlg;
+class TfrmCap;
+class TPasswordDlg;
 
 namespace nv {
 class TCommPort;
@@ -46,6 +53,7 @@ class ControlEvents;
 class MemoEdit;
 class PanelStatusBar;
 class WindowUiHooks;
+class TfrmConn;
 } // namespace nv
 
 class TForm1 : public QMainWindow {
@@ -182,11 +190,24 @@ public:
 
     // ---- Menu commands without an editing, file or device body (tform1.cpp) ----
     void Exit1Click();
+
+    // ---- Dialogs (tform1_dialogs.cpp) ----
+    // Created right after the window, in this order, and living as long as it.
+    TAboutBox* AboutBox = nullptr;
+    TConfig_PwdDlg* Config_PwdDlg = nullptr;
+    TfrmCap* frmCap = nullptr;
+    TPasswordDlg* PasswordDlg = nullptr;
+    nv::TfrmConn* frmConn = nullptr;
     void SetCapcode1Click();
-    void NormalMode1Click();
     void S29Mode1Click();
     void System2Click();
     void About1Click();
+
+    // ---- Modes and re-layout (tform1_modes.cpp) ----
+    void switchToS29Mode();
+    void NormalMode1Click();
+    // The window's size and every control's place and font at creation.
+    const nv::LayoutBaseline& layoutBaseline() const { return m_layoutBaseline; }
 
     // ---- Editing handlers and refreshes (tform1_editing.cpp) ----
     void edtAddrEnter(QObject* Sender);
@@ -313,6 +334,13 @@ private:
     nv::ControlEvents* m_events = nullptr;
     bool m_shown = false;
     bool m_closed = false;
+
+    // ---- Dialogs and modes (tform1_dialogs.cpp, tform1_modes.cpp): private members and helpers ----
+    void createDialogs();
+    void fillAboutBox();  // start-up step S2
+    nv::TfrmConn* createConnectionDialog();  // tform1_device.cpp: it drives the device link
+    void recordLayoutBaseline();
+    nv::LayoutBaseline m_layoutBaseline;
 
     // ---- Editing (tform1_editing.cpp): private members and helpers ----
 

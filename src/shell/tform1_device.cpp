@@ -49,11 +49,12 @@ TForm1::DeviceLink& TForm1::device() {
 
 nv::TCommPort& TForm1::commPort() { return device().port; }
 
+nv::TfrmConn* TForm1::createConnectionDialog() { return new nv::TfrmConn(device().attempts, this); }
+
 void TForm1::btnLinkClick() {
     // The dialog opens and closes the port: not while a transfer is using it.
     if (device().connection.busy()) return;
-    nv::TfrmConn frmConn(device().attempts, this);
-    frmConn.exec();
+    frmConn->exec();
 }
 
 void TForm1::btResetClick() {
