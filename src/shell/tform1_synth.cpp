@@ -24,7 +24,7 @@ const char* const kRfToc = "RF_TOC";
 
 std::int32_t rfTocMaximum() { return nv::fieldMaximum(nv::kPllFields[*nv::findPllField(kRfTocWord, kRfToc)]); }
 
-// The navy of the selected cell, and the colour the row caption takes with it.
+// The selected cell's navy.
 const QColor kSelectedCellColour{0x00, 0x00, 0x80};
 
 void paintCaption(QLabel& label, const QColor& colour) {
@@ -34,8 +34,24 @@ void paintCaption(QLabel& label, const QColor& colour) {
     label.setPalette(palette);
 }
 
+// "0x" and at least six upper-case digits.
 QString hexWord(std::uint32_t word) {
     return QStringLiteral("0x") + QStringLiteral("%1").arg(word, 6, 16, QChar('0')).toUpper();
+}
+
+void boxIntoField(nv::PllRegisterSet& registers, QObject* sender, int word, const char* name) {
+    auto* box = qobject_cast<QCheckBox*>(sender);
+    if (box == nullptr) return;
+    registers.setField(word, name, box->isChecked() ? 1 : 0);
+    registers.pack();
+}
+
+// A list showing no item changes nothing.
+void listIntoField(nv::PllRegisterSet& registers, QObject* sender, int word, const char* name) {
+    auto* list = qobject_cast<QComboBox*>(sender);
+    if (list == nullptr || list->currentIndex() < 0) return;
+    registers.setField(word, name, list->currentIndex());
+    registers.pack();
 }
 
 } // namespace
@@ -163,25 +179,6 @@ void TForm1::refreshSystemPage() {
     showList(c.cboN_CSR, 6, "CSR");
     showList(c.cboRF_CPG, 3, "RF_CPG");
 }
-
-namespace {
-
-void boxIntoField(nv::PllRegisterSet& registers, QObject* sender, int word, const char* name) {
-    auto* box = qobject_cast<QCheckBox*>(sender);
-    if (box == nullptr) return;
-    registers.setField(word, name, box->isChecked() ? 1 : 0);
-    registers.pack();
-}
-
-// A list showing no item changes nothing.
-void listIntoField(nv::PllRegisterSet& registers, QObject* sender, int word, const char* name) {
-    auto* list = qobject_cast<QComboBox*>(sender);
-    if (list == nullptr || list->currentIndex() < 0) return;
-    registers.setField(word, name, list->currentIndex());
-    registers.pack();
-}
-
-} // namespace
 
 void TForm1::chkRF_PDClick(QObject* Sender) { boxIntoField(m_registers, Sender, 1, "RF_PD"); }
 void TForm1::chkRF_RSTClick(QObject* Sender) { boxIntoField(m_registers, Sender, 7, "RF_RST"); }
