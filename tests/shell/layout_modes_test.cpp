@@ -1,0 +1,72 @@
+// Normal Mode and S29 Mode: what each shows and hides, and the flag the
+// device commands read.
+
+#include "shell/panel_status_bar.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+
+#include <map>
+#include <string>
+
+namespace nv::test {
+namespace {
+
+class Modes : public WindowFixture {
+protected:
+    // What a mode decides, by name.
+    std::map<std::string, bool> shown() const {
+        TForm1& w = *window;
+        return {
+            {"ToolBar1", w.ToolBar1->isVisible()},
+            {"GroupBox3", w.GroupBox3->isVisible()},
+            {"pacCapMsg", w.pacCapMsg->isVisible()},
+            {"lblFilename", w.lblFilename->isVisible()},
+            {"StatusBar1", w.StatusBar1->isVisible()},
+            {"groupNewFreq", w.groupNewFreq->isVisible()},
+            {"GroupBox16", w.GroupBox16->isVisible()},
+            {"File1", w.File1->menuAction()->isVisible()},
+            {"File2", w.File2->menuAction()->isVisible()},
+            {"Page1", w.Page1->menuAction()->isVisible()},
+            {"ToFlash2", w.ToFlash2->menuAction()->isVisible()},
+            {"Write1", w.Write1->isVisible()},
+            {"Read1", w.Read1->isVisible()},
+            {"System1", w.System1->menuAction()->isVisible()},
+            {"About1", w.About1->isVisible()},
+            {"NormalMode1 checked", w.NormalMode1->isChecked()},
+            {"S29Mode1 checked", w.S29Mode1->isChecked()},
+            {"ProgramMode 1", w.ProgramMode == 1},
+        };
+    }
+};
+
+TEST_F(Modes, S29ModeShowsTheImageFileAndOnlyWhatProgrammingNeeds) {
+    window->switchToS29Mode();
+    const std::map<std::string, bool> expected{
+        {"ToolBar1", false},  {"GroupBox3", false},  {"pacCapMsg", false},          {"lblFilename", true},
+        {"StatusBar1", true}, {"groupNewFreq", true}, {"GroupBox16", true},          {"File1", false},
+        {"File2", true},      {"Page1", false},      {"ToFlash2", true},            {"Write1", true},
+        {"Read1", false},     {"System1", true},     {"About1", true},              {"NormalMode1 checked", false},
+        {"S29Mode1 checked", true}, {"ProgramMode 1", true},
+    };
+    EXPECT_EQ(shown(), expected);
+}
+
+TEST_F(Modes, NormalModeAfterS29ModeBringsBackExactlyTheStartingState) {
+    const std::map<std::string, bool> atStart = shown();
+    EXPECT_FALSE(atStart.at("ProgramMode 1"));
+    EXPECT_TRUE(atStart.at("ToolBar1"));
+    EXPECT_FALSE(atStart.at("lblFilename"));
+
+    window->switchToS29Mode();
+    window->NormalMode1Click();
+    EXPECT_EQ(shown(), atStart);
+    EXPECT_EQ(window->ProgramMode, 0);
+}
+
+} // namespace
+} // namespace nv::test
