@@ -14,7 +14,7 @@ const char* const kFileErrorMessage = "Can't perform one of the following file o
 const char* const kFileErrorCaption = "File Error";
 // The dialog is shared with the table file's Open, which narrows it to table
 // files; an image file would not be offered under that.
-const char* const kImageFilter = "S29 File[*.s29]|*.s29|All File[*.*]|*.*";
+const char* const kImageFilter = "S29 File[*.s29]|*.s29;*.S29|All File[*.*]|*.*";
 
 std::filesystem::path pathOf(const std::string& chosen) {
     return std::filesystem::path(std::u8string(chosen.begin(), chosen.end()));

@@ -122,6 +122,18 @@ TEST_F(S29ImageWindow, CancelledOpenKeepsTheImageButWriteAsksForAFile) {
     EXPECT_TRUE(window->Write1->isEnabled());
 }
 
+// The table file's Open narrows the shared dialog to table files; an image
+// file must still be offered after it.
+TEST_F(S29ImageWindow, OpenOffersImageFilesAfterATableFileOpen) {
+    window->Open1->trigger();  // cancelled
+    open(std::nullopt);
+    ASSERT_EQ(prompter.dialogs.size(), 2u);
+    const std::vector<FileFilter> filters = parseFileFilter(prompter.dialogs[1].request.filter);
+    ASSERT_FALSE(filters.empty());
+    EXPECT_EQ(filters.front().patterns, "*.s29;*.S29");
+    EXPECT_EQ(filters.back().patterns, "*.*");
+}
+
 TEST_F(S29ImageWindow, FileThatCannotBeReadIsAFileErrorAndLeavesNoName) {
     open((config.path() / "missing.s29").string());
     ASSERT_EQ(prompter.boxes.size(), 1u);
