@@ -39,7 +39,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         ASSERT_TRUE(window->Write1->isEnabled());
         prompter.clear();
-        window->ProgramMode = 1;
+        window->switchToS29Mode();
+        ASSERT_EQ(window->ProgramMode, 1);
     }
     void TearDown() override {
         window.reset();
@@ -96,7 +97,8 @@ TEST_F(S29ImageWindow, OpenedImageIsProgrammedAndNormalModeWritesTheConfiguratio
     EXPECT_EQ(window->statusText(), " Ready");
 
     // Back in Normal Mode, Write sends the configuration, not the image.
-    window->ProgramMode = 0;
+    window->NormalMode1->trigger();
+    ASSERT_EQ(window->ProgramMode, 0);
     prompter.clear();
     window->Write1->trigger();
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kTransmitSuccess});
