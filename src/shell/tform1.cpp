@@ -140,7 +140,9 @@ TForm1::TForm1(nv::Prompter& prompter, QWidget* parent) : QMainWindow(parent), m
     Edit1 = place(new QLineEdit(client), "Edit1", 273, 80, 0, 21);
     paintText(Edit1, QPalette::Base, QColor(Qt::lightGray));
 
-    lblFilename = place(new QLabel(client), "lblFilename", 160, 60, 200, 20);
+    // Shown in S29 Mode only, where the baud row is hidden: it takes that
+    // row's place, clear of the frequency group, wide enough for a path.
+    lblFilename = place(new QLabel(client), "lblFilename", 10, 100, 780, 20);
     lblFilename->setFont(fontOf("Times New Roman", 15, true));
     lblFilename->hide();
 

@@ -67,8 +67,8 @@ TfrmCap::TfrmCap(TForm1& form, QWidget* parent)
     edtStart->setFont(fontOf("Courier New", 13));
     edtStart->setText(QString::fromLatin1(kStartShown));
 
+    // In the group's own font, so it clears the list beside it.
     auto* stepLabel = new QLabel(QStringLiteral("Capcode Step"), GroupBox1);
-    stepLabel->setFont(labelFont);
     stepLabel->move(16, 80);
     stepLabel->adjustSize();
 

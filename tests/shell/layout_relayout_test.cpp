@@ -87,7 +87,7 @@ TEST_F(Relayout, DoublingTheWindowDoublesEveryControlAndFont) {
         {"grpFreq", {10, 10, 1550, 680}, 26},
         {"GroupBox3", {10, 176, 1580, 100}, 22},
         {"pacCapMsg", {10, 282, 1582, 850}, 30},
-        {"lblFilename", {320, 120, 400, 40}, 30},
+        {"lblFilename", {20, 200, 1560, 40}, 30},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -80,7 +80,7 @@ TEST_F(WindowStructure, ControlsHaveTheirDesignPlaceCaptionLimitAndState) {
         {"lblExpans", kAny, kAny, kAny, kAny, "Expans NO.", kAny, true, true},
         {"pacCapMsg", 5, 141, 791, 425, {}, kAny, true, false},
         {"Edit1", 273, 80, 0, 21, "", kAny, true, false},
-        {"lblFilename", 160, 60, kAny, kAny, {}, kAny, true, true},
+        {"lblFilename", 10, 100, 780, 20, {}, kAny, true, true},
         // Key pages: row r of a page at y 50 + 40 r.
         {"edtAddr1", 74, 50, 67, 26, "1234560", 7, true, false},
         {"edtAddr8", 74, 330, 67, 26, "1234560", 7, true, false},
