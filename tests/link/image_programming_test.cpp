@@ -253,15 +253,22 @@ TEST(WriteImage, ProgramsTheImageAreaSkippingBlankChunks) {
 
 // The waits let window events through, and Open is one of them.
 TEST(WriteImage, ImageLoadedDuringTheWriteDoesNotChangeWhatIsWritten) {
-    DeviceLinkRig rig;
+    sim::Faults slow;
+    slow.answerDelayMs = 5;  // every answer is waited for, so events do run
+    DeviceLinkRig rig(slow);
     ProgramImage image = twoChunkImage();
     const ProgramImage started = image;
-    rig.hooks.onProcessEvents = [&] { parseImageText(imageFileText({s2Record(0xE0000, {0, 0, 0, 0})}), image); };
+    bool loaded = false;
+    rig.hooks.onProcessEvents = [&] {
+        if (loaded) return;
+        loaded = true;
+        parseImageText(imageFileText({s2Record(0xE0000, {0, 0, 0, 0})}), image);
+    };
     ImageProgramming programming(rig.connection, rig.transfer);
 
     programming.WriteImage(image, kFileName);
 
-    ASSERT_NE(image.bytes, started.bytes);
+    ASSERT_TRUE(loaded);
     EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kTransmitSuccess});
     EXPECT_EQ(rig.unitBytes(kS29ImageAddress, kS29ImageSize), bytesOf(started.bytes));
 }
