@@ -88,7 +88,7 @@ void buildRegisterPanel(QWidget* page, SystemPageControls& c) {
     auto* panel = new QFrame(page);
     panel->setObjectName(QStringLiteral("pnlRegisters"));
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setGeometry(8, 196, 769, 190);
+    panel->setGeometry(8, 196, 769, 180);
 
     c.StringGrid1 = new StringGrid(kGridColumns, kGridRows, kCellSize, panel);
     c.StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
