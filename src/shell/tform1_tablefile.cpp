@@ -47,6 +47,11 @@ void TForm1::Save1Click() {
 }
 
 void TForm1::Open1Click() {
+    // The label names the image file that S29 Mode's Write programs. A table
+    // file's name must never stand there: Write would erase the unit's image
+    // area and program whatever image it holds (none, or an older one) under
+    // that name. So the label is only emptied here, and Write asks for an
+    // image file first.
     lblFilename->setText(QString());
 
     OpenDialog1.initialFolder = StartFolder;
@@ -54,9 +59,7 @@ void TForm1::Open1Click() {
     OpenDialog1.fileName.clear();
     OpenDialog1.mustExist = true;
     if (const std::optional<std::string> chosen = m_prompter.openFile(OpenDialog1)) {
-        if (nv::openTableFile(m_image, pathOf(*chosen)) == nv::OpenResult::Opened)
-            lblFilename->setText(QString::fromStdString(*chosen));
-        else
+        if (nv::openTableFile(m_image, pathOf(*chosen)) != nv::OpenResult::Opened)
             m_prompter.showBox(kFileErrorMessage, kFileErrorCaption, nv::BoxIcon::None, nv::BoxButtons::OkCancel);
     }
     // Whatever happened, the window shows the image again, and key edits not

@@ -234,7 +234,6 @@ TEST_F(TableFileWindow, AnyBytesOpenWithoutHarmAndSaveBackTheUntouchedConfigByte
         writeAll(folder.file("any.tbl"), table);
         open(folder.file("any.tbl"));
         EXPECT_TRUE(prompter.boxes.empty());
-        EXPECT_EQ(window->lblFilename->text().toStdString(), folder.file("any.tbl"));
         save(folder.file("back.tbl"));
         const std::vector<Byte> saved = readAll(folder.file("back.tbl"));
         ASSERT_EQ(saved.size(), 4116u);
@@ -242,6 +241,22 @@ TEST_F(TableFileWindow, AnyBytesOpenWithoutHarmAndSaveBackTheUntouchedConfigByte
     }
     EXPECT_EQ(control<QComboBox>("cboType1")->currentIndex(), -1) << "type 0 has no item";
     EXPECT_EQ(control<QComboBox>("cboLEDMode")->currentIndex(), 0);
+}
+
+// The label holds the image file S29 Mode's Write programs; after a table file
+// was opened, Write must ask for an image file instead of erasing the unit's
+// image area under the table file's name.
+TEST_F(TableFileWindow, OpenedTableFileIsNeverTakenForTheImageFile) {
+    save(folder.file("unit.tbl"));
+    window->lblFilename->setText(QStringLiteral("board.s29"));
+    open(folder.file("unit.tbl"));
+    ASSERT_TRUE(prompter.boxes.empty());
+    EXPECT_TRUE(window->lblFilename->text().isEmpty());
+
+    window->switchToS29Mode();
+    window->Write1Click();
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Please open file first !"});
+    window->NormalMode1Click();
 }
 
 TEST_F(TableFileWindow, RestoreAsksThenBringsBackTheFactoryKeysButNotTheConfiguration) {
