@@ -2,6 +2,7 @@
 
 #include "shell/startup_sequence.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -82,9 +83,16 @@ void ControlEvents::setBoxChecked(QCheckBox* box, bool checked) {
 
 void ControlEvents::refocus(QWidget* control) {
     if (control == nullptr) return;
+    // A leave check runs while the focus is already on its way to the control
+    // the user went for. That control was never entered, so sending the focus
+    // back is no leave of it either: it must not run its leave rule on a text
+    // it never cleared.
+    QWidget* const onItsWay = QApplication::focusWidget();
+    m_exitSuppressedFor = onItsWay != control && onItsWay != m_entered ? onItsWay : nullptr;
     m_enterSuppressedFor = control;
     control->setFocus(Qt::OtherFocusReason);
     m_enterSuppressedFor = nullptr;
+    m_exitSuppressedFor = nullptr;
 }
 
 bool ControlEvents::keyPressed(QObject* watched, const ControlHandlers& h, QKeyEvent* event) {
@@ -125,7 +133,10 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
             reason == Qt::MenuBarFocusReason)
             break;
         const bool entering = event->type() == QEvent::FocusIn;
+        if (entering) m_entered = watched;
         if (entering && watched == m_enterSuppressedFor) break;
+        if (!entering && watched == m_exitSuppressedFor) break;
+        if (!entering && m_entered == watched) m_entered = nullptr;
         const auto& handler = entering ? h.enter : h.exit;
         if (handler) guarded([&] { handler(watched); });
         break;

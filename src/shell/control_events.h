@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QHash>
+#include <QPointer>
 
 #include <functional>
 #include <string>
@@ -64,6 +65,9 @@ private:
     ErrorReport m_reportError;
     QHash<QObject*, ControlHandlers> m_handlers;
     QObject* m_enterSuppressedFor = nullptr;
+    QObject* m_exitSuppressedFor = nullptr;
+    // The control entered last and not left since; the others have not been entered.
+    QPointer<QObject> m_entered;
     bool m_replayingKey = false;
 };
 

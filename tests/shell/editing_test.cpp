@@ -104,6 +104,45 @@ TEST_F(Editing, EnterOnARefusedCapcodeStaysInTheField) {
     EXPECT_EQ(keyCapcode(7), "1234567");
 }
 
+// Leaving a refused capcode for another field, by mouse or Tab: the user is
+// sent back with the text still there, and the field they went for was never
+// entered, so it neither clears nor runs its own leave rule.
+TEST_F(Editing, RefusedCapcodeLeftForAnotherFieldLeavesThatFieldUntouched) {
+    struct Row {
+        const char* target;
+        Qt::FocusReason reason;
+    };
+    const Row rows[] = {
+        {"edtAddr2", Qt::MouseFocusReason},
+        {"edtAddr2", Qt::TabFocusReason},
+        {"edtNewFreq", Qt::MouseFocusReason},
+    };
+    auto* field = control<QLineEdit>("edtAddr1");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.target);
+        auto* target = control<QLineEdit>(row.target);
+        const std::string targetText = text(target);
+        const auto pllWords = image().workingConfig;
+        prompter.clear();
+
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(field, "12a");
+        target->setFocus(row.reason);
+        EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Please Input Decimal!"});
+        EXPECT_EQ(focused(), field);
+        EXPECT_EQ(text(field), "12a");
+        EXPECT_EQ(text(target), targetText);
+        EXPECT_EQ(image().workingConfig, pllWords);
+        EXPECT_EQ(keyCapcode(0), "1234560");
+        EXPECT_EQ(keyCapcode(1), "1234561");
+
+        window->parkFocus();  // still refused
+        EXPECT_EQ(prompter.boxes.size(), 2u);
+        field->clear();
+        window->parkFocus();
+    }
+}
+
 TEST_F(Editing, ConfigurationCapcodesAreEditableOnlyWhileTheirMessageIsEnabled) {
     auto* led = control<QLineEdit>("edtAddr51");
     auto* ledText = control<QLineEdit>("edtOnString");
