@@ -296,6 +296,10 @@ public:
     void Read1Click();
     // The one serial port of the program, for as long as the window lives.
     nv::TCommPort& commPort();
+    // Whether a device command is waiting for the unit. Its waits let window
+    // events through, so commands that replace or assemble the image (Open,
+    // Save, Restore) check this and wait for the transfer to end.
+    bool deviceBusy() const;
 
     // ---- Image programming (tform1_image.cpp) ----
     void Open2Click();

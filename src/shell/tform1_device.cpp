@@ -49,6 +49,8 @@ TForm1::DeviceLink& TForm1::device() {
 
 nv::TCommPort& TForm1::commPort() { return device().port; }
 
+bool TForm1::deviceBusy() const { return m_device && m_device->connection.busy(); }
+
 nv::TfrmConn* TForm1::createConnectionDialog() { return new nv::TfrmConn(device().attempts, this); }
 
 void TForm1::btnLinkClick() {

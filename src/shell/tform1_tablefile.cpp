@@ -30,6 +30,8 @@ std::filesystem::path pathOf(const std::string& chosen) {
 } // namespace
 
 void TForm1::Save1Click() {
+    // A Write in progress sums and sends the blocks Save would reassemble.
+    if (deviceBusy()) return;
     parkFocus();  // the field being edited stores its value first
 
     SaveDialog1.initialFolder = StartFolder;
@@ -47,6 +49,10 @@ void TForm1::Save1Click() {
 }
 
 void TForm1::Open1Click() {
+    // Replacing the image under a Write would send, verify and sum blocks
+    // that no longer belong together; the unit could end up holding a model
+    // record whose sum does not match its configuration after "Transmit Success!".
+    if (deviceBusy()) return;
     // The label names the image file that S29 Mode's Write programs. A table
     // file's name must never stand there: Write would erase the unit's image
     // area and program whatever image it holds (none, or an older one) under
@@ -69,6 +75,7 @@ void TForm1::Open1Click() {
 }
 
 void TForm1::Restoreallfactorysettings1Click() {
+    if (deviceBusy()) return;  // as Open: not under a transfer
     if (m_prompter.showBox(kRestoreQuestion, kRestoreCaption, nv::BoxIcon::Exclamation, nv::BoxButtons::YesNo) !=
         nv::BoxResult::Yes)
         return;

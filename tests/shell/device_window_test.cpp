@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -241,6 +242,31 @@ TEST_F(DeviceCommands, BlankDatabaseIsNeitherWrittenNorVerified) {
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kTransmitSuccess});
     EXPECT_EQ(requestCount(), 6u);  // connect, erase, two writes, two read-backs
     EXPECT_EQ(unitBytes(kDatabaseAddress, kBlockSize), std::vector<Byte>(kBlockSize, 0xFF));
+}
+
+TEST_F(DeviceCommands, FileCommandsWaitWhileAWriteWaitsForTheUnit) {
+    sim::Faults slow;
+    slow.answerDelayMs = 20;
+    startUnit(slow);
+    const auto configBefore = window->image().workingConfig;
+    // Pressed during the Write's first wait for the unit, as a user could.
+    QTimer::singleShot(0, window.get(), [this] {
+        window->SpeedButton3->click();  // Open
+        window->SpeedButton4->click();  // Save
+        window->Restoreallfactorysettings1->trigger();
+    });
+    window->SpeedButton6->click();
+    EXPECT_TRUE(prompter.dialogs.empty());
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kTransmitSuccess});
+    EXPECT_EQ(window->image().workingConfig, configBefore);
+    // What the unit holds belongs together: its model record sums its configuration.
+    const auto unitConfig = unitBytes(kConfigAddress, kBlockSize);
+    const auto model = unitBytes(kModelRecordAddress, kModelRecordSize);
+    const unsigned sum = std::accumulate(unitConfig.begin(), unitConfig.end(), 0u) % 65536u;
+    EXPECT_EQ(model[15] | (model[16] << 8), static_cast<int>(sum));
+
+    window->SpeedButton3->click();  // once the transfer has ended, Open runs again
+    EXPECT_EQ(prompter.dialogs.size(), 1u);
 }
 
 TEST_F(DeviceCommands, ReadFromAMissingUnitSaysSoAndKeepsTheWindow) {
