@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 class TableFile : public ::testing::Test {
 protected:
-    test::TempFolder folder;
-    const fs::path dir{folder.path()};
+    test::ScratchFolder folder;
+    const fs::path dir{folder.str()};
 
     static std::vector<Byte> readAll(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);

@@ -1,7 +1,7 @@
 // Write and Read against the simulated unit: what reaches the unit, what
 // comes back into the image, and how each ends.
 
-#include "device_link_rig.h"
+#include "support/device_link_rig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "link/comm_port.h"
 #include "link/comm_port_pty.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,29 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::PtyPair;
-
-// A ports folder of the test's own, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "nv-ports-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!m_path.empty()) fs::remove_all(m_path, ec);
-    }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
+using test::ScratchFolder;
 
 class CommPortTest : public ::testing::Test {
 protected:
     PtyPair pty;
-    TempFolder folder;
-    TCommPort port{folder.path()};
+    ScratchFolder folder;
+    TCommPort port{folder.str()};
 
     void openPort(int framing = 2, std::uint32_t rate = 19200) { port.OpenWith(rate, pty.slavePath(), framing); }
 
@@ -151,14 +136,14 @@ INSTANTIATE_TEST_SUITE_P(Framings, CommPortFramingTest,
                                            FramingCase{2, 8, 0, 2}, FramingCase{9, 8, 0, 2}));
 
 TEST_F(CommPortTest, MissingDeviceIsCode8AndLeavesPortClosed) {
-    EXPECT_EQ(commErrorCode([&] { port.OpenWith(19200, folder.path() + "/no-such-tty", 2); }), commerr::kOpen);
+    EXPECT_EQ(commErrorCode([&] { port.OpenWith(19200, folder.str() + "/no-such-tty", 2); }), commerr::kOpen);
     EXPECT_FALSE(port.IsOpen());
 }
 
 // Exclusive as on Windows, also when the tool runs as root.
 TEST_F(CommPortTest, DeviceHeldByAnotherOpenerIsCode8) {
     openPort();
-    TCommPort second{folder.path()};
+    TCommPort second{folder.str()};
     EXPECT_EQ(commErrorCode([&] { second.OpenWith(19200, pty.slavePath(), 2); }), commerr::kOpen);
     EXPECT_FALSE(second.IsOpen());
     EXPECT_TRUE(port.IsOpen());
@@ -185,7 +170,7 @@ TEST_F(CommPortTest, TerminalIsExclusiveExactlyWhileThePortIsOpen) {
 
 TEST_F(CommPortTest, DestructorReleasesThePort) {
     {
-        TCommPort scoped{folder.path()};
+        TCommPort scoped{folder.str()};
         scoped.OpenWith(19200, pty.slavePath(), 2);
     }
     EXPECT_NO_THROW(openPort());
@@ -232,7 +217,7 @@ TEST_F(CommPortTest, OpenWithOnAnOpenPortReopensWithTheNewSettings) {
     EXPECT_NE(tio.c_cflag & CSTOPB, 0u);
 
     // The first device was let go.
-    TCommPort third{folder.path()};
+    TCommPort third{folder.str()};
     EXPECT_NO_THROW(third.OpenWith(19200, pty.slavePath(), 2));
 }
 
@@ -265,7 +250,7 @@ TEST_F(CommPortTest, RateTheLineCannotRunFailsTheOpenAndLeavesItClosed) {
 
 // Something that opens but is no terminal: the line settings cannot be read.
 TEST_F(CommPortTest, FileThatIsNoTerminalIsCode14AndIsLetGo) {
-    const std::string path = folder.path() + "/not-a-tty";
+    const std::string path = folder.str() + "/not-a-tty";
     std::fclose(std::fopen(path.c_str(), "w"));
     EXPECT_EQ(commErrorCode([&] { port.OpenWith(19200, path, 2); }), commerr::kGetState);
     EXPECT_FALSE(port.IsOpen());
@@ -289,7 +274,7 @@ TEST_F(CommPortTest, VanishedDeviceFailsEveryOperationWithItsCode) {
 
 // "COM7" reaches the device its link in the ports folder points at.
 TEST_F(CommPortTest, PortNameResolvesThroughThePortsFolder) {
-    fs::create_symlink(pty.slavePath(), fs::path(folder.path()) / "COM7");
+    fs::create_symlink(pty.slavePath(), fs::path(folder.str()) / "COM7");
     port.OpenWith(19200, "COM7", 2);
     ASSERT_TRUE(port.IsOpen());
     const std::uint8_t byte = 0x5A;

@@ -2,7 +2,7 @@
 // dialog, and the reset, against the simulated unit.
 
 #include "comm_port_pty.h"
-#include "device_link_rig.h"
+#include "support/device_link_rig.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // report success, what it claims is true: the unit holds what Write sent, the
 // image holds what the unit sent.
 
-#include "device_link_rig.h"
+#include "support/device_link_rig.h"
 #include "link/image_programming.h"
 #include "support/s_records.h"
 

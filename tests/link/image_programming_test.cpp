@@ -1,6 +1,6 @@
 // Image files into the S29 image, and the image into the unit's image area.
 
-#include "device_link_rig.h"
+#include "support/device_link_rig.h"
 #include "link/image_programming.h"
 #include "support/s_records.h"
 

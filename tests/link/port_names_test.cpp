@@ -1,4 +1,5 @@
 #include "link/port_names.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,8 @@ TEST(PortNames, ListIndexGivesComNameWithoutLeadingZeros) {
 
 class PortFolderTest : public ::testing::Test {
 protected:
-    fs::path folder;
-
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "nv-names-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
+    test::ScratchFolder scratch;
+    const fs::path& folder = scratch.path();
 };
 
 TEST_F(PortFolderTest, EntryInThePortsFolderWinsOverTheBuiltInDevice) {

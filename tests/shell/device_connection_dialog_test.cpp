@@ -1,9 +1,7 @@
 // The Connection dialog: its look, and how it runs and ends the attempt series.
 
 #include "link/gui/tfrmconn.h"
-#include "sim/factory_memory.h"
-#include "sim/pty_server.h"
-#include "support/device_rig.h"
+#include "support/device_link_rig.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,24 +12,8 @@
 namespace nv::test {
 namespace {
 
-struct DialogRig {
-    explicit DialogRig(sim::Faults faults = {}) : server(sim::SimulatedUnit(sim::factoryMemory(false), faults)) {
-        server.start();
-        ports.linkPort("COM1", server.slavePath());
-    }
-    sim::PtyServer server;
-    ScratchFolder ports;
-    TCommPort port{ports.str()};
-    UnitImage image;
-    QuickSleepHooks hooks;
-    RecordingDeviceWindow window;
-    FrameLayer frames{port, image, hooks};
-    Connection connection{frames, image, window};
-    ConnectionAttempts attempts{connection};
-};
-
 TEST(ConnectionDialog, LooksAsDesignedWithItsTimerStopped) {
-    DialogRig rig;
+    DeviceLinkRig rig;
     TfrmConn dialog(rig.attempts);
     EXPECT_EQ(dialog.windowTitle(), "Connection");
     EXPECT_EQ(dialog.Label1->text(), "Connection ......");
@@ -45,7 +27,7 @@ TEST(ConnectionDialog, LooksAsDesignedWithItsTimerStopped) {
 }
 
 TEST(ConnectionDialog, ClosesByItselfOnceTheUnitAnswers) {
-    DialogRig rig;
+    DeviceLinkRig rig;
     TfrmConn dialog(rig.attempts);
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
     EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kConnectionSuccess});
@@ -59,7 +41,7 @@ TEST(ConnectionDialog, ClosesByItselfOnceTheUnitAnswers) {
 TEST(ConnectionDialog, CancelDuringAnAttemptEndsTheSeriesAfterIt) {
     sim::Faults silent;
     silent.silent = true;
-    DialogRig rig(silent);
+    DeviceLinkRig rig(silent);
     TfrmConn dialog(rig.attempts);
     bool cancelled = false;
     rig.hooks.onProcessEvents = [&] {

@@ -20,7 +20,7 @@ protected:
     // starts it inside a folder of its own, with or without a settings file.
     void SetUp() override {
         m_previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(folder.path());
+        std::filesystem::current_path(folder.str());
     }
     void TearDown() override {
         window.reset();
@@ -49,7 +49,7 @@ protected:
 
     std::uint32_t word(std::size_t n) { return window->image().pllWord(n); }
 
-    TempFolder folder;
+    ScratchFolder folder;
     QLineEdit* frequency = nullptr;
 
 private:

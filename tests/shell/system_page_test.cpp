@@ -31,7 +31,7 @@ protected:
     // run decides the start words.
     void SetUp() override {
         m_previousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(folder.path());
+        std::filesystem::current_path(folder.str());
         EditingWindow::SetUp();
         grid = control<StringGrid>("StringGrid1");
         // The password dialog's part: show the tab, and the page with it.
@@ -89,7 +89,7 @@ protected:
         return state + "RF_TOC=" + control<QLineEdit>("edtRF_TOC")->text().toStdString();
     }
 
-    TempFolder folder;
+    ScratchFolder folder;
     StringGrid* grid = nullptr;
 
 private:

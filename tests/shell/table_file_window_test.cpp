@@ -20,7 +20,7 @@ namespace {
 
 class TableFileWindow : public EditingWindow {
 protected:
-    TempFolder folder;
+    ScratchFolder folder;
 
     static std::vector<Byte> readAll(const std::string& path) {
         std::ifstream in(path, std::ios::binary);

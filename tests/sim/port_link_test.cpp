@@ -1,5 +1,5 @@
 #include "sim/port_link.h"
-#include "sim/scratch_dir.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ std::optional<fs::path> linkTarget(const fs::path& path) {
 }
 
 TEST(PortLink, CreatesTheFolderAndTheLinkAndRemovesTheLink) {
-    simtest::ScratchDir dir;
+    nv::test::ScratchFolder dir;
     const fs::path folder = dir / "config" / "ports";
     {
         PortLink link(folder.string(), "COM3", kPty);
@@ -34,7 +34,7 @@ TEST(PortLink, CreatesTheFolderAndTheLinkAndRemovesTheLink) {
 TEST(PortLink, ReplacesWhatAnEarlierSimulatorLeft) {
     const std::string leftovers[] = {"/nonexistent/dev/ttyX", "/dev/pts/0"};
     for (const std::string& old : leftovers) {
-        simtest::ScratchDir dir;
+        nv::test::ScratchFolder dir;
         fs::create_symlink(old, dir / "COM1");
         PortLink link(dir.path().string(), "COM1", kPty);
         EXPECT_EQ(linkTarget(dir / "COM1"), fs::path(kPty)) << old;
@@ -42,7 +42,7 @@ TEST(PortLink, ReplacesWhatAnEarlierSimulatorLeft) {
 }
 
 TEST(PortLink, RefusesToTakeOverSomethingElse) {
-    simtest::ScratchDir dir;
+    nv::test::ScratchFolder dir;
     std::ofstream(dir / "COM1") << "a file";
     fs::create_directory(dir / "COM2");
     fs::create_symlink("/dev/null", dir / "COM3");   // a user's link to a real device
@@ -53,13 +53,13 @@ TEST(PortLink, RefusesToTakeOverSomethingElse) {
 }
 
 TEST(PortLink, RefusesNamesThatAreNotOneEntry) {
-    simtest::ScratchDir dir;
+    nv::test::ScratchFolder dir;
     for (const char* name : {"", "..", "a/COM1"})
         EXPECT_THROW(PortLink(dir.path().string(), name, kPty), std::runtime_error) << name;
 }
 
 TEST(PortLink, LeavesALinkThatNoLongerLeadsToItsPty) {
-    simtest::ScratchDir dir;
+    nv::test::ScratchFolder dir;
     {
         PortLink link(dir.path().string(), "COM1", kPty);
         // Another simulator took COM1 over in the meantime.

@@ -1,7 +1,7 @@
 // nv820-sim as a user starts it: attached to a COM entry, answering through
 // it, and leaving nothing behind when stopped.
 
-#include "sim/scratch_dir.h"
+#include "support/temp_folder.h"
 #include "sim/wire.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +94,7 @@ protected:
 
 TEST_F(SimProgram, AttachesToAComEntryAndCleansUpOnEverySignal) {
     for (int signal : {SIGTERM, SIGINT}) {
-        simtest::ScratchDir dir;
+        nv::test::ScratchFolder dir;
         const fs::path ports = dir / "ports";
         SimProcess sim({"--port", "COM2", "--ports-dir", ports.string(), "--no-pacing"});
         const std::string line = sim.firstLine();
@@ -122,7 +122,7 @@ TEST_F(SimProgram, AttachesToAComEntryAndCleansUpOnEverySignal) {
 }
 
 TEST_F(SimProgram, RefusesToTakeOverAFile) {
-    simtest::ScratchDir dir;
+    nv::test::ScratchFolder dir;
     { std::ofstream(dir / "COM1") << "mine"; }
     SimProcess sim({"--port", "COM1", "--ports-dir", dir.path().string()});
     EXPECT_EQ(sim.firstLine(), "");

@@ -1,5 +1,5 @@
 #include "sim/state_file.h"
-#include "sim/scratch_dir.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace nv::sim {
 namespace {
 
 TEST(StateFile, KeepsBothSectorsExactly) {
-    simtest::ScratchDir dir;
+    nv::test::ScratchFolder dir;
     const std::string path = (dir / "unit.bin").string();
     UnitMemory memory = factoryMemory(false);
     const std::uint8_t edges[] = {0x11, 0x22};
@@ -25,7 +25,7 @@ TEST(StateFile, KeepsBothSectorsExactly) {
 }
 
 TEST(StateFile, AMissingFileMeansANewUnit) {
-    simtest::ScratchDir dir;
+    nv::test::ScratchFolder dir;
     const std::string path = (dir / "none.bin").string();
     EXPECT_FALSE(loadStateFile(path).has_value());
     EXPECT_TRUE(startingMemory(path, false) == factoryMemory(false));
@@ -34,14 +34,14 @@ TEST(StateFile, AMissingFileMeansANewUnit) {
 }
 
 TEST(StateFile, ASavedUnitWinsOverTheBlankOption) {
-    simtest::ScratchDir dir;
+    nv::test::ScratchFolder dir;
     const std::string path = (dir / "unit.bin").string();
     saveStateFile(path, factoryMemory(false));
     EXPECT_TRUE(startingMemory(path, true) == factoryMemory(false));
 }
 
 TEST(StateFile, RefusesAFileThatIsNoStateFile) {
-    simtest::ScratchDir dir;
+    nv::test::ScratchFolder dir;
     const std::string path = (dir / "notes.txt").string();
     std::ofstream(path) << "not a unit";
     EXPECT_THROW(loadStateFile(path), std::runtime_error);
@@ -51,7 +51,7 @@ TEST(StateFile, RefusesAFileThatIsNoStateFile) {
 }
 
 TEST(StateFile, ReportsAFolderThatCannotBeWritten) {
-    simtest::ScratchDir dir;
+    nv::test::ScratchFolder dir;
     EXPECT_THROW(saveStateFile((dir / "no-such-folder" / "unit.bin").string(), UnitMemory()), std::runtime_error);
 }
 

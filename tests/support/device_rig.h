@@ -6,6 +6,7 @@
 
 #include "link/device_window.h"
 #include "support/recording_ui_hooks.h"
+#include "support/temp_folder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -59,35 +60,6 @@ public:
     void closeMainWindow() override { closed = true; }
     void refreshWindowFromImage() override { ++refreshes; }
     int comPortIndex() const override { return portIndex; }
-};
-
-// A fresh folder under the system's temporary folder, removed with the object.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::random_device random;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("nv820-test-" + std::to_string(random()) + "-" + std::to_string(random()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-    std::string str() const { return m_path.string(); }
-    // Makes portName (e.g. "COM1") lead to target.
-    void linkPort(const std::string& portName, const std::string& target) const {
-        std::error_code ignored;
-        std::filesystem::remove(m_path / portName, ignored);
-        std::filesystem::create_symlink(target, m_path / portName);
-    }
-
-private:
-    std::filesystem::path m_path;
 };
 
 } // namespace nv::test

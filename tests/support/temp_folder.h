@@ -1,36 +1,41 @@
 #pragma once
 // A fresh folder per test under the system's temporary folder, removed again
-// when the test ends.
-
-#include <gtest/gtest.h>
+// with the object; and small whole-file helpers for the files tests put there.
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace nv::test {
 
-class TempFolder {
+class ScratchFolder {
 public:
-    TempFolder() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    ScratchFolder() {
+        std::random_device random;
         m_path = std::filesystem::temp_directory_path() /
-                 ("nv_synth_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
-                  info->name());
-        std::filesystem::remove_all(m_path);
+                 ("nv820-test-" + std::to_string(random()) + "-" + std::to_string(random()));
         std::filesystem::create_directories(m_path);
     }
-    ~TempFolder() {
+    ~ScratchFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(m_path, ignored);
     }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-    std::string path() const { return m_path.string(); }
+    const std::filesystem::path& path() const { return m_path; }
+    std::string str() const { return m_path.string(); }
     std::string file(const std::string& name) const { return (m_path / name).string(); }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+    // Makes portName (e.g. "COM1") lead to target, as a ports folder does.
+    void linkPort(const std::string& portName, const std::string& target) const {
+        std::error_code ignored;
+        std::filesystem::remove(m_path / portName, ignored);
+        std::filesystem::create_symlink(target, m_path / portName);
+    }
 
 private:
     std::filesystem::path m_path;

@@ -90,7 +90,7 @@ TEST(PrivateProfile, WriteThenReadHoldsForAnyText) {
 }
 
 TEST(PrivateProfile, FileMissingGivesTheDefaultAndTheFirstWriteCreatesIt) {
-    test::TempFolder folder;
+    test::ScratchFolder folder;
     const std::string path = folder.file("settings.ini");
     EXPECT_EQ(readProfileString(path, "Reg 0", "RF_N", "54"), "54");
     EXPECT_EQ(readProfileString(path, "Reg 0", "RF_N", "54  "), "54") << "trailing blanks of a default";
@@ -103,7 +103,7 @@ TEST(PrivateProfile, FileMissingGivesTheDefaultAndTheFirstWriteCreatesIt) {
 }
 
 TEST(PrivateProfile, UnwritableFileReportsFailureAndLeavesNothingBehind) {
-    test::TempFolder folder;
+    test::ScratchFolder folder;
     EXPECT_FALSE(writeProfileString(folder.file("no such folder/settings.ini"), "Reg 0", "RF_N", "1"));
 
     // A folder where the file should be cannot be replaced by it.

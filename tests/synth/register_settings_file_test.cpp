@@ -20,9 +20,9 @@ struct FieldValue {
 
 class RegisterSettingsFile : public ::testing::Test {
 protected:
-    std::string path() const { return registerSettingsPath(folder.path()); }
+    std::string path() const { return registerSettingsPath(folder.str()); }
 
-    test::TempFolder folder;
+    test::ScratchFolder folder;
     test::RecordingUiHooks hooks;
     UnitImage image;
     PllRegisterSet registers{image};
