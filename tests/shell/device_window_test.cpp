@@ -8,7 +8,7 @@
 #include "sim/factory_memory.h"
 #include "sim/pty_server.h"
 #include "support/device_rig.h"
-#include "window_fixture.h"
+#include "unit_window_fixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -48,55 +48,7 @@ std::map<std::string, std::string> controlValues(const QWidget& window) {
     return values;
 }
 
-class DeviceCommands : public WindowFixture {
-protected:
-    void SetUp() override {
-        // The window's port resolves COM 1 through the ports folder under here.
-        setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
-        std::filesystem::create_directories(portsFolder());
-        WindowFixture::SetUp();
-        shortenWaits(*window);
-    }
-    void TearDown() override {
-        window.reset();
-        server.reset();
-        unsetenv("XDG_CONFIG_HOME");
-    }
-
-    std::filesystem::path portsFolder() const { return config.path() / "nv820-zeda" / "ports"; }
-
-    void startUnit(sim::Faults faults = {}, bool blank = false) {
-        server = std::make_unique<sim::PtyServer>(sim::SimulatedUnit(sim::factoryMemory(blank), std::move(faults)));
-        server->start();
-        std::filesystem::create_symlink(server->slavePath(), portsFolder() / "COM1");
-    }
-    std::vector<Byte> unitBytes(std::uint32_t address, std::size_t count) {
-        return server->withUnit([&](sim::SimulatedUnit& u) {
-            const auto b = u.memory().read(address, count);
-            return std::vector<Byte>(b.begin(), b.end());
-        });
-    }
-    unsigned requestCount() {
-        return server->withUnit([](sim::SimulatedUnit& u) { return u.requestCount(); });
-    }
-
-    // The unit answers in real time; the window's own waits are cut short so
-    // that a silent unit times out quickly.
-    static void shortenWaits(TForm1& w) {
-        w.windowUiHooks().setSleeper([](int ms) { QuickSleepHooks::shortSleep(ms); });
-    }
-
-    // The Connection dialog takes the focus while it is up; give it back, as
-    // closing it does for a user.
-    void link(TForm1& w) {
-        w.btnLink->click();
-        w.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    }
-
-    ScratchFolder config;
-    std::unique_ptr<sim::PtyServer> server;
-};
+using DeviceCommands = UnitWindowFixture;
 
 TEST_F(DeviceCommands, CommandsStartDisabledWhileTheToolbarButtonsStayActive) {
     EXPECT_FALSE(window->Write1->isEnabled());

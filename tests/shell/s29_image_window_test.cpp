@@ -9,7 +9,7 @@
 #include "sim/pty_server.h"
 #include "support/device_rig.h"
 #include "support/s_records.h"
-#include "window_fixture.h"
+#include "unit_window_fixture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -23,41 +23,19 @@
 namespace nv::test {
 namespace {
 
-class S29ImageWindow : public WindowFixture {
+class S29ImageWindow : public UnitWindowFixture {
 protected:
     void SetUp() override {
-        setenv("XDG_CONFIG_HOME", config.str().c_str(), 1);
-        std::filesystem::create_directories(portsFolder());
-        WindowFixture::SetUp();
-        window->windowUiHooks().setSleeper([](int ms) { QuickSleepHooks::shortSleep(ms); });
-        server = std::make_unique<sim::PtyServer>(sim::SimulatedUnit(sim::factoryMemory(false)));
-        server->start();
-        std::filesystem::create_symlink(server->slavePath(), portsFolder() / "COM1");
+        UnitWindowFixture::SetUp();
+        startUnit();
         // The Connection dialog enables Write, then gives the focus back.
-        window->btnLink->click();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        link(*window);
         ASSERT_TRUE(window->Write1->isEnabled());
         prompter.clear();
         window->switchToS29Mode();
         ASSERT_EQ(window->ProgramMode, 1);
     }
-    void TearDown() override {
-        window.reset();
-        server.reset();
-        unsetenv("XDG_CONFIG_HOME");
-    }
 
-    std::filesystem::path portsFolder() const { return config.path() / "nv820-zeda" / "ports"; }
-    std::vector<Byte> unitBytes(std::uint32_t address, std::size_t count) {
-        return server->withUnit([&](sim::SimulatedUnit& u) {
-            const auto b = u.memory().read(address, count);
-            return std::vector<Byte>(b.begin(), b.end());
-        });
-    }
-    unsigned requestCount() {
-        return server->withUnit([](sim::SimulatedUnit& u) { return u.requestCount(); });
-    }
     std::string imageFile(const std::string& text) {
         const auto path = config.path() / "board.s29";
         std::ofstream(path, std::ios::binary) << text;
@@ -68,9 +46,6 @@ protected:
         prompter.fileAnswers.push_back(std::move(path));
         window->Open2->trigger();
     }
-
-    ScratchFolder config;
-    std::unique_ptr<sim::PtyServer> server;
 };
 
 TEST_F(S29ImageWindow, OpenedImageIsProgrammedAndNormalModeWritesTheConfigurationAgain) {
