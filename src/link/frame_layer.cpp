@@ -52,14 +52,6 @@ std::uint8_t nextHtag(std::uint8_t current) {
 
 } // namespace
 
-bool payloadOf(const std::uint8_t* response, std::size_t length, std::size_t n,
-               const std::uint8_t*& out) {
-    if (response == nullptr || length < kResponseHeaderSize || length - kResponseHeaderSize < n)
-        return false;
-    out = response + kResponseHeaderSize;
-    return true;
-}
-
 FrameLayer::FrameLayer(TCommPort& port, UnitImage& image, UiHooks& hooks)
     : m_port(port), m_image(image), m_hooks(hooks) {}
 

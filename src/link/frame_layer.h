@@ -32,13 +32,6 @@ enum class Region { Config, Database, Model };
 
 using S29Image = std::array<Byte, kS29ImageSize>;
 
-// The n payload bytes of an unstuffed response, which start at index 14.
-// False (and out untouched) when the response is too short to hold them, as
-// after a unit lost bytes on the line: treat that as a failed read and never
-// compare or copy from it.
-bool payloadOf(const std::uint8_t* response, std::size_t length, std::size_t n,
-               const std::uint8_t*& out);
-
 class FrameLayer {
 public:
     FrameLayer(TCommPort& port, UnitImage& image, UiHooks& hooks);

@@ -1,6 +1,7 @@
 // The frame layer against the simulated unit, which decodes requests with a
 // codec of its own: what one side stuffs and sums the other must accept.
 
+#include "link/device_read.h"
 #include "link/frame_layer.h"
 #include "sim/pty_server.h"
 #include "support/recording_ui_hooks.h"
@@ -40,8 +41,8 @@ protected:
         link.SendFrame(address, n, cmd::kRead, 0xED, Region::Config);
         if (!link.ReadResponse(response.data(), response.size(), length)) return {};
         length = FrameLayer::UnstuffBytes(response.data(), length);
-        const std::uint8_t* payload = nullptr;
-        if (!payloadOf(response.data(), length, n, payload)) return {};
+        if (!responseIsWhole(response.data(), length, n)) return {};
+        const auto payload = response.begin() + kResponseHeaderSize;
         return {payload, payload + n};
     }
 };

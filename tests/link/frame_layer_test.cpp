@@ -1,3 +1,4 @@
+#include "link/device_read.h"
 #include "link/frame_layer.h"
 #include "link/comm_port_pty.h"
 #include "support/recording_ui_hooks.h"
@@ -81,24 +82,6 @@ TEST(FrameStuffing, TooSmallACapacityLeavesTheBufferAlone) {
     const Bytes before = buffer;
     EXPECT_EQ(FrameLayer::StuffBytes(buffer.data(), 3, 4), 0u);   // needs 5
     EXPECT_EQ(buffer, before);
-}
-
-TEST(FramePayload, ResponseMustHoldTheWholePayload) {
-    const Bytes response(14 + 20, 0x55);
-    struct Case {
-        std::size_t length, n;
-        bool ok;
-    };
-    const Case cases[] = {{34, 20, true}, {33, 20, false}, {40, 20, true},
-                          {14, 0, true},  {13, 0, false},  {0, 2, false}};
-    for (const Case& c : cases) {
-        const std::uint8_t* payload = nullptr;
-        EXPECT_EQ(payloadOf(response.data(), c.length, c.n, payload), c.ok) << c.length << " " << c.n;
-        if (c.ok) EXPECT_EQ(payload, response.data() + 14);
-        else EXPECT_EQ(payload, nullptr);
-    }
-    const std::uint8_t* payload = nullptr;
-    EXPECT_FALSE(payloadOf(nullptr, 100, 2, payload));
 }
 
 // --------------------------------------------------- over a pseudo-terminal
@@ -409,9 +392,9 @@ TEST_F(FrameLayerTest, ResponseSplitAtEveryPointGivesTheSamePayload) {
         std::size_t length = 0;
         ASSERT_TRUE(link.ReadResponse(buffer.data(), buffer.size(), length)) << "split " << split;
         length = FrameLayer::UnstuffBytes(buffer.data(), length);
-        const std::uint8_t* got = nullptr;
-        ASSERT_TRUE(payloadOf(buffer.data(), length, payload.size(), got));
-        EXPECT_EQ(Bytes(got, got + payload.size()), payload) << "split " << split;
+        ASSERT_TRUE(responseIsWhole(buffer.data(), length, payload.size())) << "split " << split;
+        const auto got = buffer.begin() + kResponseHeaderSize;
+        EXPECT_EQ(Bytes(got, got + static_cast<std::ptrdiff_t>(payload.size())), payload) << "split " << split;
     }
     EXPECT_FALSE(link.LinkError);
     EXPECT_TRUE(hooks.boxes.empty());
