@@ -6,6 +6,7 @@
 // The input is fed from the far end of a pseudo-terminal; its first two bytes
 // choose the capacity of the response buffer and the payload size asked for.
 
+#include "link/device_read.h"
 #include "link/frame_layer.h"
 
 #include <cstddef>
@@ -88,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ok) return 0;
 
     length = nv::FrameLayer::UnstuffBytes(buffer.get(), length);
-    const std::uint8_t* payload = nullptr;
-    if (nv::payloadOf(buffer.get(), length, wanted, payload)) {
+    if (nv::responseIsWhole(buffer.get(), length, wanted)) {
+        const std::uint8_t* payload = buffer.get() + nv::kResponseHeaderSize;
         volatile std::uint8_t sink = 0;
         for (std::size_t i = 0; i < wanted; ++i) sink = static_cast<std::uint8_t>(sink + payload[i]);
     }
