@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -58,7 +59,24 @@ void ControlEvents::bind(QObject* control, const ControlHandlers& handlers) {
     if (!known) control->installEventFilter(this);
     if (hadClick || !h.click) return;
     if (auto* list = qobject_cast<QComboBox*>(control)) {
-        connect(list, &QComboBox::activated, this, [this, list] { runClick(list); });
+        // A list's click means the user changed its selection. Qt also reports
+        // the user choosing the item already shown (activated without a change),
+        // which must not run the rule: choosing the baud rate already shown
+        // would overwrite codes that differ between keys, choosing the type a
+        // key already has would clear its message. A change made by the user
+        // comes just before its activation, within the same event; one made by
+        // the program is forgotten at the next turn of the event loop.
+        connect(list, &QComboBox::currentIndexChanged, this, [this, list] {
+            m_changedList = list;
+            QTimer::singleShot(0, this, [this, list] {
+                if (m_changedList == list) m_changedList = nullptr;
+            });
+        });
+        connect(list, &QComboBox::activated, this, [this, list] {
+            if (m_changedList != list) return;
+            m_changedList = nullptr;
+            runClick(list);
+        });
     } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
         connect(box, &QCheckBox::clicked, this, [this, box] { runClick(box); });
     }

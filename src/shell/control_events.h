@@ -69,6 +69,8 @@ private:
     // The control entered last and not left since; the others have not been entered.
     QPointer<QObject> m_entered;
     bool m_replayingKey = false;
+    // The list whose selection changed in the event being handled, if any.
+    QPointer<QObject> m_changedList;
 };
 
 } // namespace nv

@@ -149,10 +149,7 @@ void TForm1::cboType17Click(QObject* Sender) {
     auto* list = qobject_cast<QComboBox*>(Sender);
     const int key = nv::tagOf(Sender);
     if (list == nullptr || key < 0 || key >= nv::kKeyCount) return;
-    const int chosen = nv::codeAtPosition(nv::kMessageTypes, list->currentIndex());
-    // Choosing the type the key already has is no change, and must not cost
-    // the key its message.
-    if (chosen < 0 || m_image.keyTable[static_cast<std::size_t>(key)].messageType == chosen) return;
+    if (nv::codeAtPosition(nv::kMessageTypes, list->currentIndex()) < 0) return;
     nv::applyMessageType(m_image, key, list->currentIndex());
     memCanMsg.with(key, [](nv::MemoEdit& c) { c.setText(QString()); });
     edtCanLen.with(key, [](QLineEdit& c) { c.setText(QStringLiteral("0")); });

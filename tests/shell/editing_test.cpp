@@ -272,6 +272,16 @@ TEST_F(Editing, ChangingTheTypeClearsTheMessage) {
     EXPECT_EQ(slotBytes(2), std::string(80, '\0'));
 }
 
+TEST_F(Editing, ChoosingTheBaudRateAlreadyShownKeepsCodesThatDifferBetweenKeys) {
+    image().keyTable[5].baudCode = 1;  // as a file or a unit written by other means may hold
+    auto* list = control<QComboBox>("cboBaud");
+    emit list->activated(list->currentIndex());  // the item already shown: no change
+    EXPECT_EQ(image().keyTable[5].baudCode, 1);
+    EXPECT_EQ(image().keyTable[0].baudCode, 2);
+    choose(list, 2);
+    for (const auto& entry : image().keyTable) EXPECT_EQ(entry.baudCode, 3);
+}
+
 TEST_F(Editing, KeyListsWriteTheirCodes) {
     choose(control<QComboBox>("cboBaud"), 2);
     for (const auto& entry : image().keyTable) EXPECT_EQ(entry.baudCode, 3);
