@@ -155,13 +155,10 @@ void addSynthFields(const UnitImage& image, std::vector<NamedField>& out) {
     registers.setPrescalerFromRfP();
     const std::optional<std::int64_t> hz = frequencyFromFields(registers);
     out.push_back({FieldGroup::Synth, "Frequency", hz ? std::to_string(*hz) : std::string(kUnknownFrequencyText), {}});
-    for (std::size_t w = 0; w < kPllWordCount; ++w) {
-        const std::size_t at = cfg::kPllWords + 4 * w;
-        // Bits 23..0 are the fields'; the word's top byte is its own field.
+    // Bits 23..0 of each word are its fields; a word is shown, not compared,
+    // and its unused top byte is left to the bytes no field covers.
+    for (std::size_t w = 0; w < kPllWordCount; ++w)
         out.push_back({FieldGroup::Synth, "R" + std::to_string(w), hexWord(registers.word(w)), {}, false});
-        out.push_back({FieldGroup::Synth, "R" + std::to_string(w) + " bits 31..24", hexByte(image.configByte(at + 3)),
-                       {cfgRange(at + 3, 1)}});
-    }
     for (std::size_t i = 0; i < kPllFieldCount; ++i) {
         const PllField& f = kPllFields[i];
         const auto sameName = std::count_if(kPllFields.begin(), kPllFields.end(),
@@ -189,7 +186,7 @@ std::vector<UncoveredByte> uncoveredBytes() {
     std::array<bool, kConfigSettingsSize> config{};
     for (const NamedField& f : namedFields(UnitImage())) {
         for (const ByteRange& r : f.bytes) {
-            auto& covered = r.area == Area::Database ? std::span<bool>(database) : std::span<bool>(config);
+            const std::span<bool> covered = r.area == Area::Database ? std::span<bool>(database) : std::span<bool>(config);
             std::fill_n(covered.begin() + static_cast<std::ptrdiff_t>(r.offset), r.size, true);
         }
     }
