@@ -181,7 +181,9 @@ std::vector<NamedField> namedFields(const UnitImage& image) {
     return out;
 }
 
-std::vector<UncoveredByte> uncoveredBytes() {
+namespace {
+
+std::vector<UncoveredByte> findUncoveredBytes() {
     std::array<bool, kBlockSize> database{};
     std::array<bool, kConfigSettingsSize> config{};
     for (const NamedField& f : namedFields(UnitImage())) {
@@ -196,6 +198,14 @@ std::vector<UncoveredByte> uncoveredBytes() {
     for (std::size_t i = 0; i < config.size(); ++i)
         if (!config[i]) out.push_back({Area::Config, i});
     return out;
+}
+
+} // namespace
+
+std::vector<UncoveredByte> uncoveredBytes() {
+    // Where the fields lie does not depend on their values.
+    static const std::vector<UncoveredByte> bytes = findUncoveredBytes();
+    return bytes;
 }
 
 Byte imageByte(const UnitImage& image, Area area, std::size_t offset) {
