@@ -4,6 +4,7 @@
 #include "link/comm_port.h"
 #include "link/connection.h"
 #include "link/port_names.h"
+#include "link/serial_devices.h"
 
 #include <cctype>
 #include <cerrno>
@@ -111,8 +112,7 @@ std::optional<std::string> portProblem(const PortTarget& target) {
         const int error = static_cast<int>(e.SystemError);
         if (error == EBUSY || error == EWOULDBLOCK)
             return where + ": busy, another program holds it. Close that program (or the other nv820) and try again";
-        if (error == EACCES || error == EPERM)
-            return where + ": permission denied. Add yourself to the dialout group (sudo usermod -aG dialout $USER) and log in again";
+        if (error == EACCES || error == EPERM) return where + ": no permission. " + permissionAdvice(target.device);
         return where + ": cannot be opened (" + std::string(std::strerror(error)) + ")";
     }
 }

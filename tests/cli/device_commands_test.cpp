@@ -3,6 +3,7 @@
 #include "cli_rig.h"
 
 #include "config/table_file.h"
+#include "link/comm_port.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,22 @@ TEST(CliDeviceCommands, WriteWithResetResetsTheUnitAfterTheWrite) {
     const CliRun r = rig.run({"write", "-p", "COM1", "--no-backup", "--reset", table});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("Reset"), std::string::npos) << r.err;
+}
+
+TEST(CliDeviceCommands, PortsTellsWhereEachComNameLeadsAndWhetherItIsFree) {
+    CliRig rig({sim::Faults{}, sim::Faults{}});
+    TCommPort holder(rig.ports.str());
+    holder.OpenWith(19200, "COM2", 2);
+    const CliRun r = rig.run({"ports"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto lineOf = [&](const std::string& start) {
+        const auto at = r.out.find(start);
+        return at == std::string::npos ? std::string() : r.out.substr(at, r.out.find('\n', at) - at);
+    };
+    EXPECT_NE(lineOf("  COM 1: ").find(rig.unit(0).slavePath()), std::string::npos) << r.out;
+    EXPECT_NE(lineOf("  COM 1: ").find("free"), std::string::npos) << r.out;
+    EXPECT_NE(lineOf("  COM 2: ").find("busy"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Serial devices present:"), std::string::npos) << r.out;
 }
 
 TEST(CliDeviceCommands, TheTraceRecordsEveryRequestAndAnswerWithDirection) {
