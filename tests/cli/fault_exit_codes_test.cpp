@@ -36,6 +36,16 @@ std::vector<FaultCase> faultCases() {
         {"silent_from_the_third_request", make([](sim::Faults& f) { f.silentFromRequest = 3; }), 3, 3},
         {"loses_a_byte", make([](sim::Faults& f) { f.loseByteAt = 5; }), 1, 3},
         {"vanishes", make([](sim::Faults& f) { f.vanishAfterRequests = 2; }), 3, 3},
+        {"noise_before_answers", make([](sim::Faults& f) { f.extraBytes = 3; }), 3, 3},
+        // Slower than any wait of the protocol. (A unit just slower than the
+        // connect's short wait can have a late acknowledgement taken for the
+        // next request's, as the protocol carries no check of which request
+        // an acknowledgement answers; that ends in a read-back that differs.)
+        {"slow_answers", make([](sim::Faults& f) { f.answerDelayMs = 6000; }), 3, 3},
+        {"rejects_the_first_request", make([](sim::Faults& f) { f.rejectRequest = 1; }), 0, 1},
+        // The unit's data are not the tool's to judge on a write or a read.
+        {"another_model_name", make([](sim::Faults& f) { f.modelName = "NV999"; }), 0, 0},
+        {"old_nv820_flag", make([](sim::Faults& f) { f.diziModelZero = true; }), 0, 0},
     };
 }
 
@@ -58,8 +68,7 @@ TEST_P(CliFaults, WriteGivesTheFaultsExitCodeAndSaysWhy) {
 
     const CliRun r = rig.run({"write", "--no-backup", "--port", "COM1", table()});
     EXPECT_EQ(r.code, c.writeCode) << r.out << r.err;
-    EXPECT_NE(r.out.find("FAILED"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("done"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("FAILED") != std::string::npos, c.writeCode != 0) << r.out;
 }
 
 TEST_P(CliFaults, ReadGivesTheFaultsExitCodeAndWritesNoFileOnFailure) {
@@ -77,8 +86,9 @@ TEST_P(CliFaults, ReadGivesTheFaultsExitCodeAndWritesNoFileOnFailure) {
 INSTANTIATE_TEST_SUITE_P(EveryKind, CliFaults, ::testing::ValuesIn(faultCases()),
                          [](const ::testing::TestParamInfo<FaultCase>& row) { return std::string(row.param.name); });
 
-TEST(CliFaultsModel, IdentifyRefusesAnOldModelAndABadSumWithExitOne) {
-    for (const auto set : {+[](sim::Faults& f) { f.oldModel = true; }, +[](sim::Faults& f) { f.badConfigSum = true; }}) {
+TEST(CliFaultsModel, IdentifyRefusesAnOldModelAnotherModelAndABadSumWithExitOne) {
+    for (const auto set : {+[](sim::Faults& f) { f.oldModel = true; }, +[](sim::Faults& f) { f.badConfigSum = true; },
+                           +[](sim::Faults& f) { f.modelName = "NV999"; }}) {
         sim::Faults faults;
         set(faults);
         CliRig rig({faults});
