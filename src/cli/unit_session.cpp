@@ -38,8 +38,8 @@ Outcome UnitSession::failed(const std::string& what) {
     // port open: the unit answered, but does not hold what was sent.
     if (m_port.IsOpen()) {
         closePort();
-        return {ExitCode::Refused, what + " failed: the unit does not hold what was written (read-back differs). Try again; if it "
-                                          "keeps failing the unit's memory may be faulty"};
+        return {ExitCode::Refused, what + " failed: what the unit sent back differs from what was written (or arrived damaged). "
+                                          "Try again; if it keeps failing, check the cable, then the unit's memory"};
     }
     // The acknowledgement of the last request is at the start of the frame
     // buffer: a rejection is the unit's answer, not a failed line.
