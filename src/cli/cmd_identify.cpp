@@ -37,16 +37,13 @@ void addIdentifyCommand(CLI::App& app, CliContext& context, CommandAction& actio
                 std::error_code ec;
                 const auto device = std::filesystem::canonical(targets[0].device, ec);
                 out << "Port:               " << targets[0].label << " (" << (ec ? targets[0].device : device.string()) << ")\n";
-                {
-                    out << "Model:              " << (identity.modelName.empty() ? "(unprogrammed)" : identity.modelName) << "\n";
-                    out << "Firmware version:   " << (identity.firmware.empty() ? "(none)" : identity.firmware) << "\n";
-                    out << "Configuration sum:  " << hex16(identity.configSum) << ", model record "
-                        << hex16(identity.recordSum) << ": "
-                        << (identity.modelName.empty() ? "not checked (unprogrammed unit)"
-                                                       : identity.configSum == identity.recordSum ? "checks out"
-                                                                                                  : "DOES NOT MATCH")
-                        << "\n";
-                }
+                out << "Model:              " << (identity.modelName.empty() ? "(unprogrammed)" : identity.modelName) << "\n";
+                out << "Firmware version:   " << (identity.firmware.empty() ? "(none)" : identity.firmware) << "\n";
+                const char* check = identity.modelName.empty()                   ? "not checked (unprogrammed unit)"
+                                    : identity.configSum == identity.recordSum ? "checks out"
+                                                                               : "DOES NOT MATCH";
+                out << "Configuration sum:  " << hex16(identity.configSum) << ", model record " << hex16(identity.recordSum)
+                    << ": " << check << "\n";
             }
             return exitStatus(outcome.code);
         };
