@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Builds the Windows program: Qt for mingw-w64 from Debian's own qt6-base
+# source (once, cached per Qt version), then the project cross-built into
+# build-windows/, and a zip of the folder users run it from.
+#   windows-build.sh           everything
+#   windows-build.sh qt        only the cached Qt
+#   windows-build.sh core      only the core and its tests into
+#                              build-windows-core/, no Qt (fast; CI)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+what=${1:-all}
+cache=${NV_WINDOWS_CACHE:-$HOME/.cache/nv820-zeda}
+
+stage() { echo "== windows-build: $*"; }
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "Need root or sudo to install packages" >&2; exit 1; }
+  as_root=(sudo)
+fi
+
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  stage "installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Compilers, Wine to run the tests, and the host's Qt tools (moc, rcc, uic)
+# that a cross-built Qt uses in place of its own.
+core_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+  mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 wine wine64)
+gui_packages=(qt6-base-dev qt6-base-dev-tools libwine-dev dpkg-dev zip)
+
+# Source packages come from the same mirrors as the binary ones: each apt
+# source of type deb gets a deb-src twin in a file of our own.
+add_source_entries() {
+  local list=/etc/apt/sources.list.d/nv820-zeda-deb-src.sources
+  local oneline=/etc/apt/sources.list.d/nv820-zeda-deb-src.list
+  [ -e "$list" ] || [ -e "$oneline" ] && return 0
+  local f tmp
+  tmp=$(mktemp)
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$f" ] || continue
+    grep -qi 'deb.debian.org\|debian' "$f" || continue
+    awk 'BEGIN{RS=""; ORS="\n\n"} /(^|\n)Types:[^\n]*deb([ \n]|$)/ && !/deb-src/ {sub(/Types:[^\n]*/, "Types: deb-src"); print}' "$f" >>"$tmp"
+  done
+  if [ -s "$tmp" ]; then
+    "${as_root[@]}" install -m 644 "$tmp" "$list"
+  elif [ -e /etc/apt/sources.list ]; then
+    sed -n 's/^deb \(.*debian.*\)/deb-src \1/p' /etc/apt/sources.list >"$tmp"
+    "${as_root[@]}" install -m 644 "$tmp" "$oneline"
+  fi
+  rm -f "$tmp"
+  "${as_root[@]}" apt-get update -qq
+}
+
+qt_version() {
+  dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/[+~-].*//'
+}
+
+build_qt() {
+  install_missing "${core_packages[@]}" "${gui_packages[@]}"
+  local version prefix log src work
+  version=$(qt_version)
+  prefix=$cache/qt-$version-mingw
+  log=$cache/qt-$version-mingw.log
+  if [ -f "$prefix/.complete" ]; then
+    stage "Qt $version for mingw-w64: cached in $prefix"
+    return 0
+  fi
+  mkdir -p "$cache"
+  work=$cache/qt-$version-work
+  src=$work/src
+  if [ ! -d "$src" ]; then
+    add_source_entries
+    stage "fetching Debian's qt6-base $version source"
+    rm -rf "$work" && mkdir -p "$work/get"
+    (cd "$work/get" && apt-get source -qq "qt6-base=$(dpkg-query -W -f='${Version}' qt6-base-dev)" >"$work/fetch.log" 2>&1) \
+      || { cat "$work/fetch.log" >&2; exit 1; }
+    mv "$(find "$work/get" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)" "$src"
+    rm -rf "$work/get"
+  fi
+  # Debian's source leaves out the tablet headers the windows platform
+  # plugin includes; Wine's LGPL versions declare the same interface.
+  local wintab=$src/src/3rdparty/wintab
+  if [ ! -e "$wintab/wintab.h" ]; then
+    mkdir -p "$wintab"
+    cp /usr/include/wine/wine/windows/wintab.h /usr/include/wine/wine/windows/pktdef.h "$wintab/" 2>/dev/null \
+      || cp /usr/include/wine/windows/wintab.h /usr/include/wine/windows/pktdef.h "$wintab/"
+  fi
+  stage "building Qt $version for mingw-w64 (long: about 35 minutes on 2 cores; log in $log)"
+  local host_cmake
+  host_cmake=$(dirname "$(dpkg -L qt6-base-dev | grep -m1 '/cmake/Qt6/Qt6Config.cmake$')")
+  host_cmake=$(dirname "$host_cmake")
+  {
+    cmake -S "$src" -B "$work/build" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+      -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$prefix" \
+      -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake" \
+      -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+      -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_printsupport=OFF \
+      -DFEATURE_dbus=OFF -DFEATURE_testlib=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
+      -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
+      -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+      -DFEATURE_freetype=ON
+    cmake --build "$work/build" --parallel "$(nproc)"
+    cmake --install "$work/build"
+  } >"$log" 2>&1 || { tail -n 40 "$log" >&2; echo "Qt build failed; log: $log" >&2; exit 1; }
+  touch "$prefix/.complete"
+  stage "Qt $version for mingw-w64 installed in $prefix"
+}
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
+build_core() {
+  install_missing "${core_packages[@]}"
+  stage "cross-building the core and its tests into build-windows-core/"
+  cmake -S "$root" -B "$root/build-windows-core" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DNV_BUILD_GUI=OFF "${launcher[@]}" >/dev/null
+  cmake --build "$root/build-windows-core" --parallel "$(nproc)"
+}
+
+case $what in
+  qt) build_qt ;;
+  core) build_core ;;
+  *) echo "usage: $0 [qt|core]" >&2; exit 2 ;;
+esac
