@@ -19,17 +19,7 @@ if [ "$(id -u)" -ne 0 ]; then
   as_root=(sudo)
 fi
 
-install_missing() {
-  local missing=() p
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  stage "installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${as_root[@]}" apt-get update -qq
-  "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-}
+install_missing() { "$root/scripts/install-packages.sh" "$@"; }
 
 # Compilers, Wine to run the tests, and the host's Qt tools (moc, rcc, uic)
 # that a cross-built Qt uses in place of its own.
@@ -131,8 +121,73 @@ build_core() {
   cmake --build "$root/build-windows-core" --parallel "$(nproc)"
 }
 
+project_version() {
+  sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt"
+}
+
+# The DLLs a Windows program or library names, as objdump reads them.
+imports_of() {
+  x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'
+}
+
+# Copies into the folder every DLL its programs and plugins need that Windows
+# itself does not have: Qt's, and mingw's runtimes, following their own needs.
+copy_needed_dlls() {
+  local folder=$1 qt=$2 changed=1 file dll found dir
+  local search=("$qt/bin" "/usr/lib/gcc/x86_64-w64-mingw32/$(x86_64-w64-mingw32-g++-posix -dumpversion)-posix"
+    /usr/x86_64-w64-mingw32/lib /usr/x86_64-w64-mingw32/bin)
+  while [ $changed = 1 ]; do
+    changed=0
+    while IFS= read -r -d '' file; do
+      for dll in $(imports_of "$file"); do
+        [ -e "$folder/$dll" ] && continue
+        found=""
+        for dir in "${search[@]}"; do
+          [ -f "$dir/$dll" ] && { found="$dir/$dll"; break; }
+        done
+        # Not found: a system DLL (KERNEL32, USER32, ...) every Windows has.
+        [ -n "$found" ] || continue
+        cp "$found" "$folder/"
+        changed=1
+      done
+    done < <(find "$folder" -iname '*.exe' -print0 -o -iname '*.dll' -print0)
+  done
+}
+
+build_gui() {
+  build_qt
+  local version qt dist zip
+  version=$(qt_version)
+  qt=$cache/qt-$version-mingw
+  stage "cross-building nv820-zeda.exe into build-windows/"
+  cmake -S "$root" -B "$root/build-windows" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DQT_HOST_PATH=/usr \
+    -DCMAKE_BUILD_TYPE=Release -DNV_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+  cmake --build "$root/build-windows" --parallel "$(nproc)" --target nv820-zeda
+
+  stage "assembling build-windows/dist/nv820-zeda/"
+  dist=$root/build-windows/dist/nv820-zeda
+  rm -rf "$root/build-windows/dist"
+  mkdir -p "$dist/platforms" "$dist/styles"
+  cp "$root/build-windows/src/shell/nv820-zeda.exe" "$dist/"
+  x86_64-w64-mingw32-strip "$dist/nv820-zeda.exe"
+  # Qt looks for its plugins beside the program.
+  cp "$qt/plugins/platforms/qwindows.dll" "$dist/platforms/"
+  cp "$qt/plugins/styles/"*.dll "$dist/styles/"
+  copy_needed_dlls "$dist" "$qt"
+
+  zip=$root/build-windows/nv820-zeda-$(project_version)-windows-x64.zip
+  stage "zipping $(basename "$zip")"
+  rm -f "$zip"
+  (cd "$root/build-windows/dist" && zip -qr "$zip" nv820-zeda)
+  stage "done: $zip"
+}
+
 case $what in
   qt) build_qt ;;
   core) build_core ;;
+  all) build_gui ;;
   *) echo "usage: $0 [qt|core]" >&2; exit 2 ;;
 esac
