@@ -13,12 +13,6 @@ cache=${NV_WINDOWS_CACHE:-$HOME/.cache/nv820-zeda}
 
 stage() { echo "== windows-build: $*"; }
 
-as_root=()
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "Need root or sudo to install packages" >&2; exit 1; }
-  as_root=(sudo)
-fi
-
 install_missing() { "$root/scripts/install-packages.sh" "$@"; }
 
 # Compilers, Wine to run the tests, and the host's Qt tools (moc, rcc, uic)
@@ -33,7 +27,11 @@ add_source_entries() {
   local list=/etc/apt/sources.list.d/nv820-zeda-deb-src.sources
   local oneline=/etc/apt/sources.list.d/nv820-zeda-deb-src.list
   [ -e "$list" ] || [ -e "$oneline" ] && return 0
-  local f tmp
+  local f tmp as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "Need root or sudo to add $list" >&2; exit 1; }
+    as_root=(sudo)
+  fi
   tmp=$(mktemp)
   for f in /etc/apt/sources.list.d/*.sources; do
     [ -e "$f" ] || continue
@@ -52,6 +50,12 @@ add_source_entries() {
 
 qt_version() {
   dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/[+~-].*//'
+}
+
+# Where Debian keeps the host Qt's CMake packages (the tools a cross-built Qt
+# runs: moc, rcc, uic).
+host_qt_cmake_dir() {
+  dirname "$(dirname "$(dpkg -L qt6-base-dev | grep -m1 '/cmake/Qt6/Qt6Config.cmake$')")"
 }
 
 build_qt() {
@@ -85,15 +89,12 @@ build_qt() {
       || cp /usr/include/wine/windows/wintab.h /usr/include/wine/windows/pktdef.h "$wintab/"
   fi
   stage "building Qt $version for mingw-w64 (long: about 35 minutes on 2 cores; log in $log)"
-  local host_cmake
-  host_cmake=$(dirname "$(dpkg -L qt6-base-dev | grep -m1 '/cmake/Qt6/Qt6Config.cmake$')")
-  host_cmake=$(dirname "$host_cmake")
   {
     cmake -S "$src" -B "$work/build" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
       -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX="$prefix" \
-      -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake" \
+      -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$(host_qt_cmake_dir)" \
       -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
       -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_printsupport=OFF \
       -DFEATURE_dbus=OFF -DFEATURE_testlib=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
@@ -163,7 +164,7 @@ build_gui() {
   cmake -S "$root" -B "$root/build-windows" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$(host_qt_cmake_dir)" \
     -DCMAKE_BUILD_TYPE=Release -DNV_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
   cmake --build "$root/build-windows" --parallel "$(nproc)" --target nv820-zeda
 
