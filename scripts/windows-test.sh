@@ -27,10 +27,11 @@ test_core() {
   "$root/scripts/windows-build.sh" core
   stage "Wine prefix"
   wine_prepare "$root/build-windows-core/wine"
-  stage "nv820-sim on COM12"
+  stage "nv820-sim on COM12, and one that falls silent at its fourth request on COM13"
   unit_start COM12 "$scratch" --no-pacing
+  unit_start COM13 "$scratch" --no-pacing --silent-from 4
   stage "core tests as .exe under Wine"
-  NV_TEST_SERIAL_PORT=COM12 ctest --test-dir "$root/build-windows-core" --output-on-failure --timeout 300 ${NV_CTEST_ARGS:-}
+  NV_TEST_SERIAL_PORT=COM12 NV_TEST_SILENT_UNIT_PORT=COM13 ctest --test-dir "$root/build-windows-core" --output-on-failure --timeout 300 ${NV_CTEST_ARGS:-}
   unit_stop
 }
 

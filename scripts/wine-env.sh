@@ -3,7 +3,7 @@
 #   wine_prepare PREFIX     makes (once) and uses a Wine prefix in PREFIX
 #   unit_start COMn DIR [nv820-sim options...]   the Linux nv820-sim on a pty,
 #                           reachable from Windows programs as \\.\COMn
-#   unit_stop               ends that simulator
+#   unit_stop               ends the simulators started
 
 wine_prepare() {
   export WINEPREFIX=$1 WINEDEBUG=-all WINEARCH=win64
@@ -18,7 +18,7 @@ wine_prepare() {
   fi
 }
 
-unit_pid=""
+unit_pids=()
 unit_start() {
   local port=$1 dir=$2
   shift 2
@@ -26,13 +26,14 @@ unit_start() {
   [ -x "$sim" ] || { echo "no $sim: build the project natively first" >&2; return 1; }
   mkdir -p "$dir/ports"
   rm -f "$dir/ports/$port"
-  "$sim" --port "$port" --ports-dir "$dir/ports" "$@" >"$dir/sim.log" 2>&1 &
-  unit_pid=$!
+  "$sim" --port "$port" --ports-dir "$dir/ports" "$@" >"$dir/sim-$port.log" 2>&1 &
+  local pid=$!
+  unit_pids+=("$pid")
   local tries=0
   until [ -L "$dir/ports/$port" ]; do
     tries=$((tries + 1))
-    if [ $tries -gt 100 ] || ! kill -0 "$unit_pid" 2>/dev/null; then
-      cat "$dir/sim.log" >&2
+    if [ $tries -gt 100 ] || ! kill -0 "$pid" 2>/dev/null; then
+      cat "$dir/sim-$port.log" >&2
       return 1
     fi
     sleep 0.1
@@ -45,9 +46,10 @@ unit_start() {
 }
 
 unit_stop() {
-  if [ -n "$unit_pid" ]; then
-    kill "$unit_pid" 2>/dev/null || true
-    wait "$unit_pid" 2>/dev/null || true
-    unit_pid=""
-  fi
+  local pid
+  for pid in "${unit_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  unit_pids=()
 }
