@@ -135,7 +135,7 @@ imports_of() {
 # itself does not have: Qt's, and mingw's runtimes, following their own needs.
 copy_needed_dlls() {
   local folder=$1 qt=$2 changed=1 file dll found dir
-  local search=("$qt/bin" "/usr/lib/gcc/x86_64-w64-mingw32/$(x86_64-w64-mingw32-g++-posix -dumpversion)-posix"
+  local search=("$qt/bin" "/usr/lib/gcc/x86_64-w64-mingw32/$(x86_64-w64-mingw32-g++-posix -dumpversion)"
     /usr/x86_64-w64-mingw32/lib /usr/x86_64-w64-mingw32/bin)
   while [ $changed = 1 ]; do
     changed=0
