@@ -132,6 +132,8 @@ stage "Read (F3)"
 xdotool key F3
 expect_boxes "Read"
 shot "$scratch/after-read.png"
+# The window alone, for the README.
+import -window "$window" "$scratch/window-after-read.png"
 
 stage "typing 1654321 as key 4's capcode, then Write (F4)"
 click 116 356
