@@ -15,10 +15,11 @@ stage() { echo "== windows-build: $*"; }
 
 install_missing() { "$root/scripts/install-packages.sh" "$@"; }
 
-# Compilers, Wine to run the tests, and the host's Qt tools (moc, rcc, uic)
-# that a cross-built Qt uses in place of its own.
+# Compilers, GoogleTest's sources and Wine to run the tests; for the window,
+# the host's Qt tools (moc, rcc, uic) that a cross-built Qt uses in place of
+# its own, and what the Qt build and the zip need.
 core_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-  mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 wine wine64)
+  mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 googletest wine wine64)
 gui_packages=(qt6-base-dev qt6-base-dev-tools libwine-dev dpkg-dev zip)
 
 # Source packages come from the same mirrors as the binary ones: each apt
