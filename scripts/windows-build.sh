@@ -59,6 +59,38 @@ host_qt_cmake_dir() {
   dirname "$(dirname "$(dpkg -L qt6-base-dev | grep -m1 '/cmake/Qt6/Qt6Config.cmake$')")"
 }
 
+# Debian's source leaves out the tablet headers the windows platform plugin
+# includes; Wine's LGPL versions declare the same interface, given the three
+# names they take from Wine's own headers and the original's API.
+provide_wintab() {
+  local wintab=$1 wine_headers
+  [ -e "$wintab/wine_wintab.h" ] && return 0
+  wine_headers=$(dirname "$(dpkg -L libwine-dev | grep -m1 '/windows/wintab.h$')")
+  mkdir -p "$wintab"
+  cp "$wine_headers/wintab.h" "$wintab/wine_wintab.h"
+  cp "$wine_headers/pktdef.h" "$wintab/pktdef.h"
+  cat >"$wintab/wintab.h" <<'HEADER'
+/* Wine's wintab.h (LGPL, Debian's libwine-dev) for the parts of Qt that
+   include the tablet interface; the names below come from Wine's winnt.h
+   and from the interface's original header. */
+#ifndef NV820_WINTAB_H
+#define NV820_WINTAB_H
+#include <windows.h>
+#ifdef UNICODE
+#define DECL_WINELIB_TYPE_AW(type) typedef type##W type;
+#define WINELIB_NAME_AW(name) name##W
+#else
+#define DECL_WINELIB_TYPE_AW(type) typedef type##A type;
+#define WINELIB_NAME_AW(name) name##A
+#endif
+#ifndef API
+#define API WINAPI
+#endif
+#include "wine_wintab.h"
+#endif
+HEADER
+}
+
 build_qt() {
   install_missing "${core_packages[@]}" "${gui_packages[@]}"
   local version prefix log src work
@@ -81,14 +113,7 @@ build_qt() {
     mv "$(find "$work/get" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)" "$src"
     rm -rf "$work/get"
   fi
-  # Debian's source leaves out the tablet headers the windows platform
-  # plugin includes; Wine's LGPL versions declare the same interface.
-  local wintab=$src/src/3rdparty/wintab
-  if [ ! -e "$wintab/wintab.h" ]; then
-    mkdir -p "$wintab"
-    cp /usr/include/wine/wine/windows/wintab.h /usr/include/wine/wine/windows/pktdef.h "$wintab/" 2>/dev/null \
-      || cp /usr/include/wine/windows/wintab.h /usr/include/wine/windows/pktdef.h "$wintab/"
-  fi
+  provide_wintab "$src/src/3rdparty/wintab"
   stage "building Qt $version for mingw-w64 (long: about 35 minutes on 2 cores; log in $log)"
   {
     cmake -S "$src" -B "$work/build" -G Ninja \
