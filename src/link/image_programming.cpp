@@ -143,6 +143,7 @@ ImageProgramming::ImageProgramming(Connection& connection, BlockTransfer& transf
 void ImageProgramming::WriteImage(const ProgramImage& image, const std::string& fileName) {
     if (m_connection.busy()) return;
     Connection::BusyScope running(m_connection);
+    m_transfer.unitMayHold(nullptr);
     m_image = image;
 
     // Every write of this command takes its data from this image, whatever
@@ -162,6 +163,7 @@ void ImageProgramming::WriteImage(const ProgramImage& image, const std::string& 
         writeSteps(fileName);
     } catch (const ECommError& e) {
         m_connection.abandonAfterPortError(e);
+        m_transfer.tellWriteFailed();
         m_connection.window().setWriteEnabled(true);
     }
 }
@@ -183,8 +185,10 @@ ImageProgramming::Step ImageProgramming::writeSteps(const std::string& fileName)
     // One erase clears the whole image area, chunks left blank included.
     m_transfer.beginStep(msg::kErasing, kSmallFrameProgress);
     // The region named does not matter: the S29 image is the source.
+    m_transfer.unitMayHold(msg::kImageEraseFailed);
     m_frames.SendFrame(kS29ImageAddress, 0, cmd::kErase, kEraseComplement, Region::Config);
     if (m_frames.LinkError) return m_transfer.writeFailed();
+    m_transfer.unitMayHold(msg::kImageWritePartlyDone);
 
     const int progressMax = static_cast<int>(std::min<std::uint32_t>(m_image.ImageByteCount, INT_MAX));
     const auto chunk = [&](std::size_t index) {

@@ -15,6 +15,12 @@ namespace nv {
 
 namespace msg {
 inline constexpr const char* kOpenFileFirst = "Please open file first !";
+inline constexpr const char* kImageEraseFailed =
+    "Writing the image failed while the unit's image area was being erased.\n"
+    "The area may now be erased, firmware version included: write the image again before using the unit.";
+inline constexpr const char* kImageWritePartlyDone =
+    "Writing the image failed part way.\n"
+    "The unit's image area is erased and holds only part of the image: write the image again before using the unit.";
 } // namespace msg
 
 inline constexpr std::size_t kImageChunkCount = kS29ImageSize / kBlockSize;

@@ -346,19 +346,46 @@ TEST(WriteImage, SilentUnitIsNotFound) {
     EXPECT_EQ(rig.hooks.lastStatus(), msg::kReady);
 }
 
-TEST(WriteImage, RejectedChunkEndsSilentlyWithThePortClosed) {
-    sim::Faults reject;
-    reject.rejectRequest = 4;  // the second chunk written
-    DeviceLinkRig rig(reject);
+// A refused erase or write ends with what the unit may now hold, in a box and
+// in the status bar, never under " Erase ......" or " Write ......".
+TEST(WriteImage, RefusedEraseOrChunkSaysWhatTheUnitMayHold) {
+    const struct {
+        const char* what;
+        unsigned request;
+        const char* notice;
+    } cases[] = {
+        {"erase refused", 2, msg::kImageEraseFailed},
+        {"second chunk refused", 4, msg::kImageWritePartlyDone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Faults reject;
+        reject.rejectRequest = c.request;
+        DeviceLinkRig rig(reject);
+        ImageProgramming programming(rig.connection, rig.transfer);
+
+        programming.WriteImage(twoChunkImage(), kFileName);
+
+        ASSERT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{c.notice});
+        EXPECT_EQ(rig.hooks.boxes[0].icon, BoxIcon::Exclamation);
+        EXPECT_EQ(rig.hooks.lastStatus(), msg::kWriteFailedStatus);
+        EXPECT_FALSE(rig.port.IsOpen());
+        EXPECT_EQ(rig.window.writeEnabled, true);
+        EXPECT_EQ(rig.requestCount(), c.request);
+    }
+}
+
+TEST(WriteImage, AnImageWithoutDataIsNeverSent) {
+    DeviceLinkRig rig;
     ImageProgramming programming(rig.connection, rig.transfer);
+    ProgramImage empty;
+    parseImageText(imageFileText({}), empty);
 
-    programming.WriteImage(twoChunkImage(), kFileName);
+    programming.WriteImage(empty, kFileName);
 
-    EXPECT_TRUE(rig.hooks.boxes.empty());
-    EXPECT_FALSE(rig.port.IsOpen());
-    EXPECT_EQ(rig.window.writeEnabled, true);
-    EXPECT_EQ(rig.hooks.lastStatus(), msg::kWriting);
-    EXPECT_EQ(rig.requestCount(), 4u);
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kOpenFileFirst});
+    EXPECT_EQ(rig.requestCount(), 0u);
+    EXPECT_EQ(rig.unitBytes(0xEFE00, 2), (std::vector<Byte>{0x01, 0x05}));
 }
 
 TEST(WriteImage, AnImageWithoutDataIsNeverSent) {

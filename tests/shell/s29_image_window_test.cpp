@@ -137,6 +137,16 @@ TEST_F(S29ImageWindow, AFileWithoutDataIsRefusedAndNeverReachesTheUnit) {
     EXPECT_EQ(unitBytes(0xEFE00, 2), (std::vector<Byte>{0x01, 0x05}));
 }
 
+TEST_F(S29ImageWindow, RefusedEraseIsToldWithWhatTheUnitMayHold) {
+    open(imageFile(imageFileText({s2Record(0xE0000, {1, 2, 3})})));
+    server->withUnit([](sim::SimulatedUnit& u) { u.faults().rejectCommand = cmd::kErase; });
+    prompter.clear();
+    window->Write1->trigger();
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kImageEraseFailed});
+    EXPECT_EQ(window->statusText().toStdString(), msg::kWriteFailedStatus);
+    EXPECT_TRUE(window->Write1->isEnabled());
+}
+
 TEST_F(S29ImageWindow, SkippedRecordsAreToldOnceAfterTheLoad) {
     const std::string path =
         imageFile(imageFileText({"S2140E0010000102", s2Record(0xE0000, {9}), s2Record(0x90000, {1, 2})}));
