@@ -148,6 +148,8 @@ TEST_F(DeviceCommands, WrittenValuesComeBackIntoAFreshWindowAndResetFollows) {
     window->btReset->click();
     EXPECT_EQ(window->statusText(), QString::fromLatin1(msg::kResetSuccess));
     EXPECT_FALSE(window->btReset->isEnabled());
+    // The reset text is no transfer to show progress of: the bar is empty.
+    EXPECT_EQ(window->PB1->value(), 0);
 
     // A fresh window reads it all back.
     window.reset();
