@@ -388,19 +388,6 @@ TEST(WriteImage, AnImageWithoutDataIsNeverSent) {
     EXPECT_EQ(rig.unitBytes(0xEFE00, 2), (std::vector<Byte>{0x01, 0x05}));
 }
 
-TEST(WriteImage, AnImageWithoutDataIsNeverSent) {
-    DeviceLinkRig rig;
-    ImageProgramming programming(rig.connection, rig.transfer);
-    ProgramImage empty;
-    parseImageText(imageFileText({}), empty);
-
-    programming.WriteImage(empty, kFileName);
-
-    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kOpenFileFirst});
-    EXPECT_EQ(rig.requestCount(), 0u);
-    EXPECT_EQ(rig.unitBytes(0xEFE00, 2), (std::vector<Byte>{0x01, 0x05}));
-}
-
 TEST(WriteImage, WithoutAnOpenedFileNothingIsSent) {
     DeviceLinkRig rig;
     ImageProgramming programming(rig.connection, rig.transfer);
