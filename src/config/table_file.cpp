@@ -51,7 +51,12 @@ OpenResult openTableFile(UnitImage& image, const fs::path& path) {
     if (static_cast<std::size_t>(in.gcount()) != bytes.size()) return OpenResult::Failed;
     in.close();
     if (in.fail()) return OpenResult::Failed;
-    applyOpenedTable(image, bytes);
+    return openTableBytes(image, bytes);
+}
+
+OpenResult openTableBytes(UnitImage& image, std::span<const Byte> bytes) {
+    if (bytes.size() < kTableBytesOpened) return OpenResult::Failed;
+    applyOpenedTable(image, bytes.first<kTableBytesOpened>());
     return OpenResult::Opened;
 }
 

@@ -52,4 +52,8 @@ OpenResult openTableFile(UnitImage& image, const std::filesystem::path& path);
 // The opened bytes put into the image (the second half of Open).
 void applyOpenedTable(UnitImage& image, std::span<const Byte, kTableBytesOpened> bytes);
 
+// Open over a table file's bytes already in memory: Failed, the image
+// untouched, when fewer than 2648 arrived; bytes after them are not used.
+OpenResult openTableBytes(UnitImage& image, std::span<const Byte> bytes);
+
 } // namespace nv
