@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev
   xvfb xauth
+  clang libclang-rt-dev   # the fuzz targets: clang's libFuzzer and sanitizer runtimes
 )
 
 missing=()
