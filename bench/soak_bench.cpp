@@ -165,7 +165,7 @@ CycleReport runCycle(const std::string& portsFolder, std::uint32_t seed) {
 struct FaultChoice {
     std::string kind;
     std::vector<std::string> args;   // for nv820-sim
-    nv::sim::Faults contents;        // the start-up faults among them, to know what Read may meet
+    nv::sim::Faults contents;        // the faults among them that change what Read meets
     double limitSeconds = 0;
 };
 
@@ -194,7 +194,11 @@ FaultChoice drawFault(std::mt19937& random) {
     case 4: f = {"silent-command", {"--silent-command", commands[pick(0, 3)]}, {}, 0}; break;
     case 5: f = {"reject-request", {"--reject-request", text(pick(1, 13))}, {}, 0}; break;
     case 6: f = {"reject-command", {"--reject-command", commands[pick(0, 3)]}, {}, 0}; break;
-    case 7: f = {"corrupt-reads", {"--corrupt-offset", text(pick(0, 2047))}, {}, 0}; break;
+    case 7:
+        f = {"corrupt-reads", {"--corrupt-offset", text(pick(0, 2047))}, {}, 0};
+        f.contents.corruptReads = true;
+        f.contents.corruptOffset = static_cast<std::size_t>(std::stoi(f.args[1]));
+        break;
     case 8: f = {"lose-byte", {"--lose-byte", text(pick(0, 2100))}, {}, 0}; break;
     case 9:
         f = {"extra-bytes", {"--extra-bytes", text(pick(1, 8)), "--extra-byte-value", text(pick(0, 255))}, {}, 0};
@@ -336,6 +340,20 @@ struct UnitBlocks {
     ModelRecord model{};
     bool operator==(const UnitBlocks&) const = default;
 };
+
+// A unit whose memory returns one byte wrong (at the same place in every
+// answer) holds, as far as anyone can tell, that byte.
+UnitBlocks asAnswered(UnitBlocks b, const nv::sim::Faults& faults) {
+    if (!faults.corruptReads) return b;
+    const auto corrupt = [&](auto& block) {
+        auto& victim = block[faults.corruptOffset % block.size()];
+        victim = static_cast<nv::Byte>(~victim);
+    };
+    corrupt(b.config);
+    corrupt(b.database);
+    corrupt(b.model);
+    return b;
+}
 
 UnitBlocks blocksOf(const nv::sim::UnitMemory& memory) {
     const auto take = [&](std::uint32_t address, auto& into) {
@@ -529,8 +547,8 @@ int main(int argc, char** argv) {
         // what it held before with the simulator's start-up faults over it.
         nv::sim::UnitMemory metByRead = storedAfter;
         if (!unitChanged) nv::sim::applyContentFaults(metByRead, fault.contents);
-        if (report.readSucceeded &&
-            blocksOf(metByRead) != UnitBlocks{report.readConfig, report.readDatabase, report.readModel}) {
+        if (report.readSucceeded && asAnswered(blocksOf(metByRead), fault.contents) !=
+                                        UnitBlocks{report.readConfig, report.readDatabase, report.readModel}) {
             ++counts.falseSuccesses;
             finding(cycle, fault, "Read said it succeeded, the image holds something else");
         }

@@ -38,6 +38,7 @@ void BlockTransfer::WriteDevice() {
 }
 
 BlockTransfer::Step BlockTransfer::writeFailed() {
+    if (m_frames.rejected()) m_ui.showMessage(msg::kRequestRefused);
     m_window.setWriteEnabled(true);
     m_connection.closePort();
     return Step::Failed;

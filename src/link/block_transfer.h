@@ -17,6 +17,7 @@ inline constexpr const char* kNv820Warning = "This model is not NV820 Zeda. This
 inline constexpr const char* kVerifying = " Verify ......";
 inline constexpr const char* kErasing = " Erase ......";
 inline constexpr const char* kWriting = " Write ......";
+inline constexpr const char* kRequestRefused = "Transmit Error! The unit refused the request; write again.";
 } // namespace msg
 
 // Progress maximum of a step that moves one frame without data.
@@ -44,7 +45,9 @@ public:
     // A chunk that is all 0xFF is neither written nor verified.
     Step writeChunk(std::uint32_t address, std::span<const Byte> chunk, Region region);
     Step verifyChunk(std::uint32_t address, std::span<const Byte> chunk);
-    // After a link error: Write1 enabled, the port closed.
+    // After a link error: Write1 enabled, the port closed. A refusal is told
+    // here (a time-out was told where it happened): the unit may be left
+    // erased or half written.
     Step writeFailed();
 
 private:

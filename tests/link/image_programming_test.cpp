@@ -303,7 +303,7 @@ TEST(WriteImage, SilentUnitIsNotFound) {
     EXPECT_EQ(rig.hooks.lastStatus(), msg::kReady);
 }
 
-TEST(WriteImage, RejectedChunkEndsSilentlyWithThePortClosed) {
+TEST(WriteImage, RejectedChunkIsToldAndEndsWithThePortClosed) {
     sim::Faults reject;
     reject.rejectRequest = 4;  // the second chunk written
     DeviceLinkRig rig(reject);
@@ -311,7 +311,7 @@ TEST(WriteImage, RejectedChunkEndsSilentlyWithThePortClosed) {
 
     programming.WriteImage(twoChunkImage(), kFileName);
 
-    EXPECT_TRUE(rig.hooks.boxes.empty());
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kRequestRefused});
     EXPECT_FALSE(rig.port.IsOpen());
     EXPECT_EQ(rig.window.writeEnabled, true);
     EXPECT_EQ(rig.hooks.lastStatus(), msg::kWriting);
