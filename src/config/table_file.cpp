@@ -101,6 +101,12 @@ void applyOpenedTable(UnitImage& image, std::span<const Byte, kTableBytesOpened>
     }
 }
 
+OpenResult openTableBytes(UnitImage& image, std::span<const Byte> bytes) {
+    if (bytes.size() < kTableBytesOpened) return OpenResult::Failed;
+    applyOpenedTable(image, bytes.first<kTableBytesOpened>());
+    return OpenResult::Opened;
+}
+
 OpenResult openTableFile(UnitImage& image, const fs::path& path) {
     std::error_code ec;
     // Only a plain file: a folder reads nothing, and a pipe or device could
@@ -113,8 +119,7 @@ OpenResult openTableFile(UnitImage& image, const fs::path& path) {
     if (static_cast<std::size_t>(in.gcount()) != bytes.size()) return OpenResult::Failed;
     in.close();
     if (in.fail()) return OpenResult::Failed;
-    applyOpenedTable(image, bytes);
-    return OpenResult::Opened;
+    return openTableBytes(image, bytes);
 }
 
 } // namespace nv
