@@ -81,6 +81,13 @@ std::optional<std::size_t> findSection(const std::vector<Line>& lines, std::stri
 
 } // namespace
 
+std::string profileDefault(std::string_view defaultText) {
+    std::string fallback(defaultText);
+    while (!fallback.empty() && fallback.back() == ' ') fallback.pop_back();
+    if (fallback.size() > kProfileBufferSize - 1) fallback.resize(kProfileBufferSize - 1);
+    return fallback;
+}
+
 std::optional<std::string> findProfileValue(std::string_view text, std::string_view section,
                                             std::string_view key) {
     const std::vector<Line> lines = splitLines(text);

@@ -27,11 +27,7 @@ std::string readProfileString(const std::string& path, std::string_view section,
     if (const auto text = fileText(path)) {
         if (auto value = findProfileValue(*text, section, key)) return *value;
     }
-    // Trailing blanks of a default are dropped, as the platform call does.
-    std::string fallback(defaultText);
-    while (!fallback.empty() && fallback.back() == ' ') fallback.pop_back();
-    if (fallback.size() > kProfileBufferSize - 1) fallback.resize(kProfileBufferSize - 1);
-    return fallback;
+    return profileDefault(defaultText);
 }
 
 bool writeProfileString(const std::string& path, std::string_view section, std::string_view key,
