@@ -1,6 +1,6 @@
 // libFuzzer target: the register settings file, from its text in memory.
 // Every value read is trimmed and fits the 260-character buffer; reading
-// either takes every key or ends with exactly one message; writing the
+// succeeds exactly when it says nothing; writing the
 // fields into the text and reading them again gives each one back as
 // written, and reads again without a word into the same fields.
 
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nv::PllRegisterSet registers(image);
     CountingHooks hooks;
     const bool whole = nv::loadRegisterSettingsText(registers, text, hooks);
-    require(whole ? hooks.boxes == 0 : hooks.boxes == 1, "a reading ends with one message or none");
+    require(whole == (hooks.boxes == 0), "a reading tells of every value it refuses, and only of those");
 
     const std::string written = nv::registerSettingsText(registers, text);
     for (const nv::PllField& f : nv::kPllFields) {
