@@ -6,8 +6,9 @@
 # at once. Inputs that reach new paths are kept in build-fuzz/corpus/<target>
 # (between runs, never committed); an input that breaks a target is written to
 # build-fuzz/findings/<target>/ and the script ends with a failure once every
-# target has had its turn. Prints each target's executions and executions a
-# second.
+# target has had its turn. Prints each target's executions, executions a
+# second, and executions per second of processor time the target had: on a
+# shared machine the last is the figure that does not depend on the others.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -30,7 +31,7 @@ export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 failed=()
-printf '%-22s %8s %14s %10s  %s\n' target seconds executions exec/s result
+printf '%-22s %8s %14s %10s %9s %13s  %s\n' target seconds executions exec/s cpu-s exec/cpu-s result
 for t in "${targets[@]}"; do
   bin=$out/fuzz/$t
   [ -x "$bin" ] || { echo "no fuzz target $t" >&2; exit 2; }
@@ -38,14 +39,20 @@ for t in "${targets[@]}"; do
   log=$out/logs/$t.log
   result=ok
   # A single input running past 10 s is a hang, and a finding like a crash.
-  if ! "$bin" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-       -artifact_prefix="$out/findings/$t/" "$out/corpus/$t" "$root/fuzz/corpus/$t" >"$log" 2>&1; then
+  status=0
+  TIMEFORMAT='%U %S'
+  { time "$bin" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+      -artifact_prefix="$out/findings/$t/" "$out/corpus/$t" "$root/fuzz/corpus/$t" >"$log" 2>&1 || status=$?; } \
+    2>"$out/logs/$t.time"
+  if [ "$status" -ne 0 ]; then
     result="FAILED: see $log and $out/findings/$t/"
     failed+=("$t")
   fi
   executions=$(awk '/stat::number_of_executed_units/ {print $2}' "$log")
   rate=$(awk '/stat::average_exec_per_sec/ {print $2}' "$log")
-  printf '%-22s %8s %14s %10s  %s\n' "$t" "$seconds" "${executions:-?}" "${rate:-?}" "$result"
+  cpu=$(awk '{printf "%.1f", $1 + $2}' "$out/logs/$t.time")
+  per_cpu=$(awk -v n="${executions:-0}" -v c="$cpu" 'BEGIN {printf "%.0f", (c > 0 ? n / c : 0)}')
+  printf '%-22s %8s %14s %10s %9s %13s  %s\n' "$t" "$seconds" "${executions:-?}" "${rate:-?}" "$cpu" "$per_cpu" "$result"
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 
