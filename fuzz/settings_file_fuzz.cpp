@@ -42,12 +42,16 @@ std::string writtenText(const nv::PllField& f, std::int32_t value) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 1024) return 0;   // a whole settings file, written by the tool, is about 600 bytes
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (size < 1 || size > 1024) return 0;   // a whole settings file, written by the tool, is about 600 bytes
+    // The first byte picks the field whose value is looked at on its own, and
+    // whether the whole write-and-read-again round is run: every lookup scans
+    // the whole text, and doing all of them for every input would slow the
+    // search twentyfold.
+    const nv::PllField& picked = nv::kPllFields[data[0] % nv::kPllFields.size()];
+    const bool wholeRound = data[0] >= 0xC0;
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    for (const nv::PllField& f : nv::kPllFields) {
-        const auto value = nv::findProfileValue(text, nv::registerSection(f.word), f.name);
-        if (!value) continue;
+    if (const auto value = nv::findProfileValue(text, nv::registerSection(picked.word), picked.name)) {
         require(value->size() < nv::kProfileBufferSize, "a value fits the buffer with its terminator");
         require(value->empty() || (!blank(value->front()) && !blank(value->back())), "a value is trimmed");
     }
@@ -59,12 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool whole = nv::loadRegisterSettingsText(registers, text, hooks);
     require(whole == (hooks.boxes == 0), "a reading tells of every value it refuses, and only of those");
 
+    const std::string section = nv::registerSection(picked.word);
+    const std::string value = writtenText(picked, registers.field(picked.word, picked.name));
+    const std::string one = nv::setProfileValue(text, section, picked.name, value);
+    require(nv::findProfileValue(one, section, picked.name) == value, "a value written reads back as written");
+    if (!wholeRound) return 0;
+
     const std::string written = nv::registerSettingsText(registers, text);
     for (const nv::PllField& f : nv::kPllFields) {
         const auto back = nv::findProfileValue(written, nv::registerSection(f.word), f.name);
-        require(back == writtenText(f, registers.field(f.word, f.name)), "a value written reads back as written");
+        require(back == writtenText(f, registers.field(f.word, f.name)), "every value written reads back as written");
     }
-
     nv::UnitImage againImage;
     againImage.buildStartupImage();
     nv::PllRegisterSet again(againImage);
