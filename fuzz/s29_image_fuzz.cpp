@@ -2,7 +2,8 @@
 // memory. The image must equal a second, independent reading of the
 // documented record rules (every byte, the byte count, the skipped records
 // and the sum in the last two bytes), which also shows that nothing was
-// stored outside the records' own places.
+// stored outside the records' own places; a text without data leaves the
+// image loaded before as it was.
 
 #include "fuzz_check.h"
 #include "link/image_programming.h"
@@ -40,12 +41,14 @@ struct Reading {
     std::size_t skipped = 0;
 };
 
-// The rules as documented: pieces between line feeds, one carriage return at
-// a piece's end dropped, empty pieces not counted, the first piece a header.
-// A record's address (characters 4-9) at 0xF0000 or above ends the load; a
-// record with damaged fields, a byte count (characters 2-3) below 4, data
-// not all present or not wholly inside the area is skipped; a record without
-// data stores nothing.
+// The rules as documented: pieces between line feeds; a piece with nothing
+// in it does not count; the first that holds anything (if only a carriage
+// return) is the header. In the records after it one carriage return at the
+// end is dropped, and a record left empty is none. A record's address
+// (characters 4-9) at 0xF0000 or above ends the load; count and start-address
+// records (S5 to S9) store nothing; a record with damaged fields, a byte
+// count (characters 2-3) below 4, data not all present or not wholly inside
+// the area is skipped; a record without data stores nothing.
 Reading readByTheRules(std::string_view text) {
     Reading r;
     bool header = true;
@@ -55,14 +58,16 @@ Reading readByTheRules(std::string_view text) {
         if (end == std::string_view::npos) end = text.size();
         std::string_view piece = text.substr(start, end - start);
         start = end + 1;
-        if (piece.ends_with('\r')) piece.remove_suffix(1);
         if (piece.empty()) continue;
         if (header) {
             header = false;
             continue;
         }
+        if (piece.ends_with('\r')) piece.remove_suffix(1);
+        if (piece.empty()) continue;
         const auto address = hex(piece, 4, 6);
         if (address && *address >= kBase + kSize) break;
+        if (piece.size() >= 2 && (piece[0] == 'S' || piece[0] == 's') && piece[1] >= '5' && piece[1] <= '9') continue;
         const auto count = hex(piece, 2, 2);
         if (!address || !count || *count < 4) {
             ++r.skipped;
@@ -100,12 +105,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the load itself.
     static nv::ProgramImage* const image = new nv::ProgramImage();
     static nv::S29Image* const want = new nv::S29Image();
-    image->bytes.fill(0x00);            // a load must not depend on what was there
+    image->bytes.fill(0x5A);            // an image loaded before
     image->ImageByteCount = 12345;
-    const std::size_t skipped = nv::parseImageText(text, *image);
+    const nv::ImageFileResult result = nv::loadImageText(text, *image);
 
     const Reading expected = readByTheRules(text);
-    require(skipped == expected.skipped, "the records skipped are the ones the rules skip");
+    require(result.skippedRecords == expected.skipped, "the records skipped are the ones the rules skip");
+    if (expected.byteCount == 0) {
+        require(result.status == nv::ImageFileStatus::NoData, "a text without data is refused");
+        require(image->ImageByteCount == 12345 && image->bytes[0] == 0x5A && image->bytes[kSize - 1] == 0x5A,
+                "a refused text leaves the image loaded before");
+        return 0;
+    }
+    require(result.status == nv::ImageFileStatus::Loaded, "a text with data is loaded");
     require(image->ImageByteCount == expected.byteCount, "the byte count is the data bytes stored");
 
     want->fill(0xFF);

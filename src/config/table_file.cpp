@@ -39,12 +39,6 @@ void applyOpenedTable(UnitImage& image, std::span<const Byte, kTableBytesOpened>
     }
 }
 
-OpenResult openTableBytes(UnitImage& image, std::span<const Byte> bytes) {
-    if (bytes.size() < kTableBytesOpened) return OpenResult::Failed;
-    applyOpenedTable(image, bytes.first<kTableBytesOpened>());
-    return OpenResult::Opened;
-}
-
 OpenResult openTableFile(UnitImage& image, const fs::path& path) {
     std::error_code ec;
     // Only a plain file: a folder reads nothing, and a pipe or device could
@@ -58,6 +52,12 @@ OpenResult openTableFile(UnitImage& image, const fs::path& path) {
     in.close();
     if (in.fail()) return OpenResult::Failed;
     return openTableBytes(image, bytes);
+}
+
+OpenResult openTableBytes(UnitImage& image, std::span<const Byte> bytes) {
+    if (bytes.size() < kTableBytesOpened) return OpenResult::Failed;
+    applyOpenedTable(image, bytes.first<kTableBytesOpened>());
+    return OpenResult::Opened;
 }
 
 } // namespace nv

@@ -49,12 +49,11 @@ SaveResult saveTableFile(UnitImage& image, const std::filesystem::path& path,
 // the outcome.
 OpenResult openTableFile(UnitImage& image, const std::filesystem::path& path);
 
-// Open from a table file's bytes already in memory: fewer than 2648 bytes
-// are refused and leave the image unchanged; otherwise their first 2648 go in
-// as openTableFile puts them.
-OpenResult openTableBytes(UnitImage& image, std::span<const Byte> bytes);
-
 // The opened bytes put into the image (the second half of Open).
 void applyOpenedTable(UnitImage& image, std::span<const Byte, kTableBytesOpened> bytes);
+
+// Open over a table file's bytes already in memory: Failed, the image
+// untouched, when fewer than 2648 arrived; bytes after them are not used.
+OpenResult openTableBytes(UnitImage& image, std::span<const Byte> bytes);
 
 } // namespace nv

@@ -17,7 +17,18 @@ inline constexpr const char* kNv820Warning = "This model is not NV820 Zeda. This
 inline constexpr const char* kVerifying = " Verify ......";
 inline constexpr const char* kErasing = " Erase ......";
 inline constexpr const char* kWriting = " Write ......";
-inline constexpr const char* kRequestRefused = "Transmit Error! The unit refused the request; write again.";
+// A write that failed once the unit began to change: the status bar, and what
+// the unit may hold.
+inline constexpr const char* kWriteFailedStatus = " Write failed: write again before use";
+inline constexpr const char* kEraseFailed =
+    "Writing failed while the unit was being erased.\n"
+    "The unit may now hold no configuration and no pager database: write again before using it.";
+inline constexpr const char* kWritePartlyDone =
+    "Writing failed part way.\n"
+    "The unit is erased and holds only part of the configuration and pager database: write again before using it.";
+inline constexpr const char* kNoConfiguration =
+    "The unit holds no configuration: its configuration memory is erased, or was left only partly "
+    "written. Nothing was read; write the unit before using it.";
 } // namespace msg
 
 // Progress maximum of a step that moves one frame without data.
@@ -45,10 +56,14 @@ public:
     // A chunk that is all 0xFF is neither written nor verified.
     Step writeChunk(std::uint32_t address, std::span<const Byte> chunk, Region region);
     Step verifyChunk(std::uint32_t address, std::span<const Byte> chunk);
-    // After a link error: Write1 enabled, the port closed. A refusal is told
-    // here (a time-out was told where it happened): the unit may be left
-    // erased or half written.
+    // What the user is told should the write fail from now on: what the unit
+    // may hold. Null until the unit is first asked to change.
+    void unitMayHold(const char* notice) { m_failureNotice = notice; }
+    // After a link error: the user told that writing failed and what the unit
+    // may hold, Write1 enabled, the port closed.
     Step writeFailed();
+    // The status and box of a failed write, when the unit may have changed.
+    void tellWriteFailed();
 
 private:
     Step writeSteps();
@@ -66,6 +81,7 @@ private:
     Block m_configScratch{};
     Block m_databaseScratch{};
     Block m_readBack{};
+    const char* m_failureNotice = nullptr;
 };
 
 } // namespace nv

@@ -92,7 +92,6 @@ bool FrameLayer::regionData(std::uint32_t address, std::size_t length, Region re
 
 bool FrameLayer::SendFrame(std::uint32_t address, std::uint16_t dataLength, std::uint8_t command,
                            std::uint8_t complement, Region region) {
-    m_rejected = false;
     const bool carriesData = dataLength != 0 && command != cmd::kRead;
     const std::uint8_t* data = nullptr;
     // Both are a caller's mistake; neither may reach the line or overrun the
@@ -137,12 +136,7 @@ bool FrameLayer::SendFrame(std::uint32_t address, std::uint16_t dataLength, std:
     if (command == cmd::kRead) return written;
 
     // The acknowledgement lands at the start of the frame buffer.
-    if (!ReadReply(frame, kAckSize)) {
-        LinkError = true;
-        return false;
-    }
-    if (frame[1] != kAccepted) {
-        m_rejected = true;
+    if (!ReadReply(frame, kAckSize) || frame[1] != kAccepted) {
         LinkError = true;
         return false;
     }

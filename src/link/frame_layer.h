@@ -66,10 +66,6 @@ public:
     static std::size_t StuffBytes(std::uint8_t* buffer, std::size_t length, std::size_t capacity);
     static std::size_t UnstuffBytes(std::uint8_t* buffer, std::size_t length);
 
-    // Whether the last request sent was answered with a refusal: a link
-    // error the frame layer tells no one about, unlike a time-out.
-    bool rejected() const { return m_rejected; }
-
     // The request buffer; its start holds the last acknowledgement.
     const std::uint8_t* frameBuffer() const { return m_frame.data(); }
 
@@ -86,7 +82,6 @@ private:
     UnitImage& m_image;
     UiHooks& m_hooks;
     const S29Image* m_s29 = nullptr;
-    bool m_rejected = false;
     std::array<std::uint8_t, kFrameBufferSize> m_frame{};
 };
 

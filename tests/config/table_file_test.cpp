@@ -242,6 +242,14 @@ TEST_F(TableFile, OpenNeedsOnly2648Bytes) {
     writeAll(file, patternedTable(2648));
     UnitImage image = startupImage();
     EXPECT_EQ(openTableFile(image, file), OpenResult::Opened);
+
+    // The same from memory, as a fuzzer feeds it.
+    UnitImage fromMemory = startupImage();
+    const std::vector<Byte> table = patternedTable(4116);
+    EXPECT_EQ(openTableBytes(fromMemory, std::span(table).first(2647)), OpenResult::Failed);
+    EXPECT_TRUE(sameImage(fromMemory, startupImage()));
+    EXPECT_EQ(openTableBytes(fromMemory, table), OpenResult::Opened);
+    EXPECT_TRUE(sameImage(fromMemory, image));
 }
 
 TEST_F(TableFile, FailedOpenLeavesTheImageExactlyAsItWas) {
