@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   libcli11-dev nlohmann-json3-dev
   xvfb xauth
+  clang libclang-rt-dev   # the fuzz targets: clang's libFuzzer and sanitizer runtimes
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test headless: once as built for use, once
 # cross-built for Windows under Wine (the core, without Qt), once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then runs every fuzz target
+# for about 30 s.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -20,4 +21,10 @@ if [ "${NV_SKIP_SANITIZERS:-0}" != 1 ]; then
   export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd "$root/build-asan" && ctest --output-on-failure --timeout 600 -j2)
+fi
+
+# Every fuzz target for a short while from its seeds: an input that once
+# broke a parser (every finding's reproducer is a seed) fails here.
+if [ "${NV_SKIP_FUZZ:-0}" != 1 ]; then
+  "$root/scripts/fuzz.sh" "${NV_FUZZ_SECONDS:-30}"
 fi

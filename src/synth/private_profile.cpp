@@ -50,6 +50,10 @@ bool sameName(std::string_view a, std::string_view b) {
 
 // The name of a section header line, or nothing for any other line.
 std::optional<std::string> sectionName(std::string_view body) {
+    // Most lines are no header: they are told apart before anything is copied
+    // (every reading asks this of every line).
+    const auto first = std::find_if(body.begin(), body.end(), [](char c) { return static_cast<unsigned char>(c) > ' '; });
+    if (first == body.end() || *first != '[') return std::nullopt;
     const std::string line = trimmed(body);
     if (line.empty() || line.front() != '[') return std::nullopt;
     const std::size_t close = line.find(']');
@@ -89,6 +93,13 @@ std::optional<std::size_t> findSection(const std::vector<Line>& lines, std::stri
 }
 
 } // namespace
+
+std::string profileDefault(std::string_view defaultText) {
+    std::string fallback(defaultText);
+    while (!fallback.empty() && fallback.back() == ' ') fallback.pop_back();
+    if (fallback.size() > kProfileBufferSize - 1) fallback.resize(kProfileBufferSize - 1);
+    return fallback;
+}
 
 std::optional<std::string> findProfileValue(std::string_view text, std::string_view section,
                                             std::string_view key) {

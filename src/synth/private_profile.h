@@ -30,6 +30,10 @@ std::optional<std::string> findProfileValue(std::string_view text, std::string_v
 std::string setProfileValue(std::string_view text, std::string_view section,
                             std::string_view key, std::string_view value);
 
+// What a read gives when the key is missing: the default without its trailing
+// blanks, cut to the buffer, as the platform call gives it.
+std::string profileDefault(std::string_view defaultText);
+
 // The value of the key, or defaultText when the file, section or key is missing.
 std::string readProfileString(const std::string& path, std::string_view section,
                               std::string_view key, std::string_view defaultText);

@@ -75,11 +75,7 @@ std::string readProfileString(const std::string& path, std::string_view section,
     if (file.state == FileState::Read) {
         if (auto value = findProfileValue(file.text, section, key)) return *value;
     }
-    // Trailing blanks of a default are dropped, as the platform call does.
-    std::string fallback(defaultText);
-    while (!fallback.empty() && fallback.back() == ' ') fallback.pop_back();
-    if (fallback.size() > kProfileBufferSize - 1) fallback.resize(kProfileBufferSize - 1);
-    return fallback;
+    return profileDefault(defaultText);
 }
 
 bool writeProfileString(const std::string& path, std::string_view section, std::string_view key,

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace nv {
@@ -110,11 +111,19 @@ std::string registerSettingsPath(const std::string& startFolder) {
 
 std::string registerSection(int word) { return "Reg " + std::to_string(word); }
 
-bool loadRegisterSettings(PllRegisterSet& registers, const std::string& path, UiHooks& hooks) {
+namespace {
+
+// One key's text, or its default when the settings lack it.
+using SettingsLookup = std::function<std::string(std::string_view section, std::string_view key,
+                                                 std::string_view defaultText)>;
+// Writes one key's text.
+using SettingsWriter =
+    std::function<void(std::string_view section, std::string_view key, std::string_view value)>;
+
+bool loadFrom(PllRegisterSet& registers, const SettingsLookup& lookup, UiHooks& hooks) {
     bool allRead = true;
     for (const SettingsKey& key : kReadOrder) {
-        const std::string text =
-            readProfileString(path, registerSection(key.word), key.name, key.defaultText);
+        const std::string text = lookup(registerSection(key.word), key.name, key.defaultText);
         // A refused value costs its own key only: the key keeps what it
         // holds, and the keys after it are still read.
         const KeyReading reading = readKey(key, text);
@@ -129,14 +138,48 @@ bool loadRegisterSettings(PllRegisterSet& registers, const std::string& path, Ui
     return allRead;
 }
 
-void saveRegisterSettings(const PllRegisterSet& registers, const std::string& path) {
+void saveTo(const PllRegisterSet& registers, const SettingsWriter& write) {
     for (const SavedKey& key : kWriteOrder) {
         const std::int32_t value = registers.field(key.word, key.name);
         const std::string text = key.name == "IF_N"
                                      ? std::to_string(static_cast<std::uint32_t>(value))
                                      : std::to_string(value);
-        writeProfileString(path, registerSection(key.word), key.name, text);
+        write(registerSection(key.word), key.name, text);
     }
+}
+
+} // namespace
+
+bool loadRegisterSettings(PllRegisterSet& registers, const std::string& path, UiHooks& hooks) {
+    return loadFrom(
+        registers,
+        [&](std::string_view section, std::string_view key, std::string_view defaultText) {
+            return readProfileString(path, section, key, defaultText);
+        },
+        hooks);
+}
+
+bool loadRegisterSettingsText(PllRegisterSet& registers, std::string_view text, UiHooks& hooks) {
+    return loadFrom(
+        registers,
+        [&](std::string_view section, std::string_view key, std::string_view defaultText) {
+            return findProfileValue(text, section, key).value_or(profileDefault(defaultText));
+        },
+        hooks);
+}
+
+void saveRegisterSettings(const PllRegisterSet& registers, const std::string& path) {
+    saveTo(registers, [&](std::string_view section, std::string_view key, std::string_view value) {
+        writeProfileString(path, section, key, value);
+    });
+}
+
+std::string registerSettingsText(const PllRegisterSet& registers, std::string_view text) {
+    std::string updated(text);
+    saveTo(registers, [&](std::string_view section, std::string_view key, std::string_view value) {
+        updated = setProfileValue(updated, section, key, value);
+    });
+    return updated;
 }
 
 } // namespace nv

@@ -25,6 +25,11 @@ std::string registerSection(int word);
 // hooks.showMessage. True when every key was accepted.
 bool loadRegisterSettings(PllRegisterSet& registers, const std::string& path, UiHooks& hooks);
 
+// The same two over a settings file's text in memory: reading from it, and
+// the text with every field written into it.
+bool loadRegisterSettingsText(PllRegisterSet& registers, std::string_view text, UiHooks& hooks);
+std::string registerSettingsText(const PllRegisterSet& registers, std::string_view text);
+
 // Writes all 42 fields, section by section; keys and lines the file holds
 // besides them are left alone. A file that cannot be written is passed over
 // without a word: closing the window must not be held up by it.

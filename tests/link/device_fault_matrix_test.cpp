@@ -231,6 +231,11 @@ TEST_P(DeviceFaultMatrix, EndsCleanlyAndTellsTheTruth) {
     }
     }
 
+    // A write that did not succeed may have left the unit erased or half
+    // written: the user is always told.
+    if (!succeeded && (row.op == Operation::Write || row.op == Operation::WriteImage)) {
+        EXPECT_FALSE(rig.hooks.boxes.empty());
+    }
     if (row.expect == Expect::Success) {
         EXPECT_TRUE(succeeded);
     } else if (row.expect == Expect::Failure) {

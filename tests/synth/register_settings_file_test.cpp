@@ -109,6 +109,14 @@ TEST_F(RegisterSettingsFile, EachBadValueIsRefusedAlone) {
             EXPECT_TRUE(seen.boxes.empty());
         }
         for (const FieldValue& f : c.fields) EXPECT_EQ(fresh.field(f.word, f.name), f.value) << f.name;
+
+        // The same text read in memory ends the same way.
+        UnitImage textImage;
+        PllRegisterSet fromText(textImage);
+        test::RecordingUiHooks seenInMemory;
+        EXPECT_EQ(loadRegisterSettingsText(fromText, c.text, seenInMemory), c.message == nullptr);
+        EXPECT_EQ(seenInMemory.messageTexts(), seen.messageTexts());
+        for (const PllField& f : kPllFields) EXPECT_EQ(fromText.field(f.word, f.name), fresh.field(f.word, f.name));
     }
 }
 
@@ -174,11 +182,12 @@ TEST_F(RegisterSettingsFile, NewFileHoldsEveryFieldInItsOrder) {
 }
 
 TEST_F(RegisterSettingsFile, SavingKeepsWhatTheToolDoesNotKnow) {
-    test::writeText(path(),
-                    "; bench unit 3\n[Reg 0]\nrf_n = 60\nNote=tuned by hand\n\n[Calibration]\nOffset=12\n");
+    const std::string before = "; bench unit 3\n[Reg 0]\nrf_n = 60\nNote=tuned by hand\n\n[Calibration]\nOffset=12\n";
+    test::writeText(path(), before);
     ASSERT_TRUE(loadRegisterSettings(registers, path(), hooks));
     saveRegisterSettings(registers, path());
     const std::string text = test::readText(path());
+    EXPECT_EQ(registerSettingsText(registers, before), text);
     EXPECT_EQ(text.rfind("; bench unit 3\n[Reg 0]\nrf_n=60\nNote=tuned by hand\nRF_FN=360\nR0_C=0\n\n"
                          "[Calibration]\nOffset=12\n[Reg 1]\n",
                          0),
