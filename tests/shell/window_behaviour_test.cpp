@@ -4,6 +4,7 @@
 
 #include "shell/memo_edit.h"
 #include "shell/panel_status_bar.h"
+#include "shell/taboutbox.h"
 #include "shell/window_ui_hooks.h"
 #include "window_fixture.h"
 
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
@@ -222,6 +224,23 @@ TEST_F(Window, ToolbarButtonsRunTheCommandsEvenWhileTheMenuItemsAreDisabled) {
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(commandsFrom(spy), std::vector<std::string>{row.handler});
     }
+}
+
+// A menu item over a toolbar button opens a modal dialog and the mouse goes
+// on into the dialog: the button must not stay drawn raised after it.
+TEST_F(Window, AToolbarButtonTheMouseLeftForAModalDialogIsNotDrawnHoveredAfterIt) {
+    QToolButton* button = window->SpeedButton6;
+    QTest::mouseMove(button, button->rect().center());
+    QTRY_VERIFY(button->underMouse());
+    QTimer::singleShot(0, window->AboutBox, [this] {
+        QDialog* about = window->AboutBox;
+        if (QTest::qWaitForWindowActive(about)) QTest::mouseMove(about, about->rect().center());
+        about->reject();
+    });
+    window->About1->trigger();
+    QTest::mouseMove(window->centralWidget(), QPoint(250, 50));
+    QApplication::processEvents();
+    EXPECT_FALSE(button->underMouse());
 }
 
 TEST_F(Window, FunctionKeysRunWriteAndReadOnlyWhileTheItemsAreEnabled) {
