@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -581,6 +582,7 @@ void TForm1::bindAll() {
         {GroupBox3, &TForm1::GroupBox3MouseMove},
         {groupNewFreq, &TForm1::GroupBox3MouseMove},
     };
+    centralWidget()->installEventFilter(this);
     for (const auto& [area, handler] : parkingAreas) {
         area->setMouseTracking(true);
         ControlHandlers h;
@@ -624,15 +626,22 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 bool TForm1::event(QEvent* event) {
     const bool handled = QMainWindow::event(event);
-    if (event->type() == QEvent::WindowUnblocked) forgetToolbarHover();
+    if (event->type() == QEvent::WindowUnblocked) forgetToolbarHover(QCursor::pos());
     return handled;
 }
 
-// A menu item over a toolbar button can open a modal dialog, and the mouse
-// then goes on into the dialog: the button hears nothing of it (the window is
-// blocked) and would stay drawn raised after the dialog has closed.
-void TForm1::forgetToolbarHover() {
-    const QPoint cursor = QCursor::pos();
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::MouseMove)
+        forgetToolbarHover(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// A menu item over a toolbar button can open a modal dialog: the menu closing
+// over the button shows it hovered, and the window, blocked while the dialog
+// is up, never hears of the mouse leaving it. Qt would keep the button drawn
+// raised after the dialog, so the window tells it when the dialog closes with
+// the mouse elsewhere, or at the first move away from it after.
+void TForm1::forgetToolbarHover(QPoint cursor) {
     for (QToolButton* button : ToolBar1->findChildren<QToolButton*>()) {
         if (!button->underMouse() || button->rect().contains(button->mapFromGlobal(cursor))) continue;
         button->setAttribute(Qt::WA_UnderMouse, false);

@@ -311,6 +311,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -334,7 +335,7 @@ private:
     // Runs a menu or toolbar command; an error escaping it is shown in the error box.
     void runCommand(const QByteArray& handlerName, void (TForm1::*command)());
     bool mayParkOnMouseMove() const;
-    void forgetToolbarHover();
+    void forgetToolbarHover(QPoint cursor);
     void guarded(const std::function<void()>& handler);
 
     nv::Prompter& m_prompter;

@@ -203,12 +203,12 @@ TEST_F(CapcodeDialog, EveryOpeningFromTheMenuShowsTheDefaultStartWithTheFocusInI
         std::string shown;
         QWidget* focus = nullptr;
         QTimer::singleShot(0, &dialog(), [&] {
-            QTest::qWaitFor([&] {
+            const bool focusArrived = QTest::qWaitFor([&] {
                 const QWidget* now = QApplication::focusWidget();
                 return now != nullptr && now->window() == &dialog();
             });
+            if (focusArrived) focus = QApplication::focusWidget();
             shown = startText();
-            focus = QApplication::focusWidget();
             ending();
             dialog().reject();
         });

@@ -4,7 +4,7 @@
 
 #include "shell/memo_edit.h"
 #include "shell/panel_status_bar.h"
-#include "shell/taboutbox.h"
+#include "shell/tfrmcap.h"
 #include "shell/window_ui_hooks.h"
 #include "window_fixture.h"
 
@@ -227,17 +227,22 @@ TEST_F(Window, ToolbarButtonsRunTheCommandsEvenWhileTheMenuItemsAreDisabled) {
 }
 
 // A menu item over a toolbar button opens a modal dialog and the mouse goes
-// on into the dialog: the button must not stay drawn raised after it.
+// on into the dialog: the button, hovered again when the menu closed over it,
+// must not stay drawn raised after the dialog.
 TEST_F(Window, AToolbarButtonTheMouseLeftForAModalDialogIsNotDrawnHoveredAfterIt) {
     QToolButton* button = window->SpeedButton6;
+    QMenu* menu = window->Page1;
+    const QRect item = menu->actionGeometry(window->SetCapcode1);
     QTest::mouseMove(button, button->rect().center());
-    QTRY_VERIFY(button->underMouse());
-    QTimer::singleShot(0, window->AboutBox, [this] {
-        QDialog* about = window->AboutBox;
-        if (QTest::qWaitForWindowActive(about)) QTest::mouseMove(about, about->rect().center());
-        about->reject();
+    menu->popup(button->mapToGlobal(button->rect().center()) - item.center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseMove(menu, item.center());
+    QTimer::singleShot(0, window->frmCap, [this] {
+        QDialog* dialog = window->frmCap;
+        if (QTest::qWaitForWindowActive(dialog)) QTest::mouseMove(dialog, dialog->rect().center());
+        dialog->reject();
     });
-    window->About1->trigger();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, item.center());
     QTest::mouseMove(window->centralWidget(), QPoint(250, 50));
     QApplication::processEvents();
     EXPECT_FALSE(button->underMouse());
