@@ -70,6 +70,7 @@ TEST_F(RefusedCapcodeWithRealBox, MouseMovesDoNotAskAgainWhileTheRefusedTextIsUn
 
     field->setFocus(Qt::MouseFocusReason);
     QTest::keyClicks(field, QStringLiteral("7"));
+    QTest::mouseMove(field);  // over a control: no parking, and the cursor surely moves next
     QTest::mouseMove(background, spot);
     EXPECT_EQ(prompter.texts, std::vector<std::string>{"Please insert a number between 8 to 2097151!"});
     activate();

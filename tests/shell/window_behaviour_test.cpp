@@ -243,7 +243,7 @@ TEST_F(Window, AToolbarButtonTheMouseLeftForAModalDialogIsNotDrawnHoveredAfterIt
         dialog->reject();
     });
     QTest::mouseClick(menu, Qt::LeftButton, {}, item.center());
-    QTest::mouseMove(window->centralWidget(), QPoint(250, 50));
+    QTest::mouseMove(window->centralWidget(), QPoint(400, 139));  // between the baud row and the pages
     QApplication::processEvents();
     EXPECT_FALSE(button->underMouse());
 }
