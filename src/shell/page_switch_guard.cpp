@@ -15,22 +15,27 @@ PageSwitchGuard::PageSwitchGuard(QTabWidget& pages, std::function<void()> leaveF
     m_pages.tabBar()->installEventFilter(this);
 }
 
-// The user's ways to another page: a click on its tab, the wheel over the
-// tabs, Ctrl+Tab and Ctrl+Shift+Tab inside the page control.
+// The user's ways to another page: a click on another tab, the wheel over
+// the tabs, Ctrl+Tab and Ctrl+Shift+Tab inside the page control. Only these
+// events touch the page control: the filter also sees the events of its
+// destruction.
 bool PageSwitchGuard::switchesPage(QObject* watched, QEvent* event) const {
-    QTabBar* tabs = m_pages.tabBar();
-    if (watched == tabs && event->type() == QEvent::MouseButtonPress) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* tabs = qobject_cast<QTabBar*>(watched);
         const auto* press = static_cast<QMouseEvent*>(event);
+        if (tabs == nullptr || press->button() != Qt::LeftButton) return false;
         const int tab = tabs->tabAt(press->position().toPoint());
-        return press->button() == Qt::LeftButton && tab >= 0 && tab != tabs->currentIndex();
+        return tab >= 0 && tab != tabs->currentIndex();
     }
-    if (watched == tabs && event->type() == QEvent::Wheel) return true;
-    if (watched == &m_pages && event->type() == QEvent::KeyPress) {
+    case QEvent::Wheel: return qobject_cast<QTabBar*>(watched) != nullptr;
+    case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+        return watched == &m_pages && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
                key->modifiers().testFlag(Qt::ControlModifier);
     }
-    return false;
+    default: return false;
+    }
 }
 
 bool PageSwitchGuard::focusOnAPage() const {

@@ -178,6 +178,7 @@ TForm1::TForm1(nv::Prompter& prompter, QWidget* parent) : QMainWindow(parent), m
 TForm1::~TForm1() {
     // Children are destroyed after this body: no handler may run on a half-gone window.
     m_events->unbindAll();
+    centralWidget()->removeEventFilter(this);
 }
 
 nv::UiHooks& TForm1::uiHooks() { return *m_uiHooks; }
