@@ -37,6 +37,11 @@ QKeyEvent keyEventFor(QChar ch) {
     return {QEvent::KeyPress, key, Qt::NoModifier, QString(ch)};
 }
 
+bool isInActiveWindow(const QObject* control) {
+    const auto* widget = qobject_cast<const QWidget*>(control);
+    return widget == nullptr || widget->isActiveWindow();
+}
+
 } // namespace
 
 ControlEvents::ControlEvents(ErrorReport reportError, QObject* parent)
@@ -153,6 +158,10 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
         const bool entering = event->type() == QEvent::FocusIn;
         if (entering) m_entered = watched;
         if (entering && watched == m_enterSuppressedFor) break;
+        // A dialog being shown hands its remembered focus field a focus event
+        // of its own before the window manager has made the dialog active:
+        // the user has entered nothing yet.
+        if (entering && !isInActiveWindow(watched)) break;
         if (!entering && watched == m_exitSuppressedFor) break;
         if (!entering && m_entered == watched) m_entered = nullptr;
         const auto& handler = entering ? h.enter : h.exit;

@@ -84,6 +84,26 @@ std::optional<QRect> LayoutBaseline::recordedGeometry(const QWidget* control) co
     return it->geometry;
 }
 
+QSize LayoutBaseline::smallestSizeKeepingFonts(int legible) const {
+    int smallest = 0;
+    for (const Component& c : m_components) {
+        const int size = fontSizeOf(c.font);
+        if (size > 0 && (smallest == 0 || size < smallest)) smallest = size;
+    }
+    if (smallest == 0 || !recorded()) return {};
+    const int target = std::min(legible, smallest);
+    // The outer ratio the re-layout uses, frame included, is never below the
+    // ratio of the sizes without it, so a size found from the latter holds.
+    auto shortest = [&](int recordedLength) {
+        int length = recordedLength * target / smallest;
+        while (length < recordedLength &&
+               scaleTrunc(smallest, static_cast<double>(length) / recordedLength) < target)
+            ++length;
+        return length;
+    };
+    return {shortest(m_windowSize.width()), shortest(m_windowSize.height())};
+}
+
 void LayoutBaseline::apply(LayoutRatios ratios, std::span<QWidget* const> geometryByCaller) const {
     for (const Component& c : m_components) {
         QWidget* widget = c.widget.data();

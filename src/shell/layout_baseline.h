@@ -48,6 +48,10 @@ public:
     // The recorded place of a control relative to its parent, if it was recorded.
     std::optional<QRect> recordedGeometry(const QWidget* control) const;
 
+    // The smallest window size at which every recorded font still scales to
+    // at least `legible` (or stays as it was, if it was smaller).
+    QSize smallestSizeKeepingFonts(int legible) const;
+
     // Sets every recorded control from its recorded values. A control laid out
     // by its parent (a page of a page control), and the controls in
     // geometryByCaller, keep their place and only take the scaled font. A font

@@ -10,6 +10,8 @@
 namespace nv {
 
 namespace {
+constexpr int kTextIndent = 2;
+
 int storedLength(const QString& plain) {
     return static_cast<int>(plain.size() + plain.count(QChar('\n')));
 }
@@ -19,6 +21,11 @@ MemoEdit::MemoEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
+    // A one-line memo is barely taller than its font: the document's usual
+    // margin all round would push the line's descenders (and the bottom of
+    // brackets) below the edge. The text keeps a small gap on the left only.
+    document()->setDocumentMargin(0);
+    setViewportMargins(kTextIndent, 0, 0, 0);
 }
 
 QString MemoEdit::text() const {

@@ -7,6 +7,7 @@
 #include "config/value_codes.h"
 #include "shell/control_events.h"
 #include "shell/memo_edit.h"
+#include "shell/page_switch_guard.h"
 #include "shell/panel_status_bar.h"
 #include "shell/startup_sequence.h"
 #include "shell/toolbar_glyphs.h"
@@ -17,17 +18,20 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -41,6 +45,7 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kToolBarHeight = 27;
 constexpr int kProgressPanelWidth = 370;
 constexpr int kStatusPanelWidth = 100;
+constexpr int kTypeListWidest = 106;  // from x 163, clear of the function-bit lists at 273
 
 const char* const kWindowCaption = "NV820 Zeda V1.0.5";
 
@@ -173,6 +178,7 @@ TForm1::TForm1(nv::Prompter& prompter, QWidget* parent) : QMainWindow(parent), m
 TForm1::~TForm1() {
     // Children are destroyed after this body: no handler may run on a half-gone window.
     m_events->unbindAll();
+    centralWidget()->removeEventFilter(this);
 }
 
 nv::UiHooks& TForm1::uiHooks() { return *m_uiHooks; }
@@ -326,6 +332,7 @@ void TForm1::buildPages(QWidget* client) {
     buildSystemPage(tabSystem);
     pacCapMsg->setTabVisible(pacCapMsg->indexOf(tabSystem), false);
     pacCapMsg->setCurrentWidget(TabSheet1);
+    new nv::PageSwitchGuard(*pacCapMsg, [this] { parkFocus(); });
 
     grpKeys1 = buildKeyPage(TabSheet1, 0, 8, 385);
     grpKeys1->setObjectName(QStringLiteral("grpKeys1"));
@@ -368,6 +375,10 @@ QGroupBox* TForm1::buildKeyPage(QWidget* page, int firstKey, int keyCount, int g
 
         QComboBox* type = addList(group, ("cboType" + suffix).constData(), nv::kMessageTypes, 0, 163, y, 85, 25);
         type->setFont(fontOf("Courier New", 15));
+        // At the design width the list cuts "Numeric" short (its arrow takes
+        // more room than on the platform it was drawn for): it takes the width
+        // its items ask for, up to the gap before the next column.
+        type->resize(std::clamp(type->sizeHint().width(), type->width(), kTypeListWidest), type->height());
 
         QComboBox* funBit = addList(group, ("cboFunBit" + suffix).constData(), nv::kFunctionBits, 0, 273, y, 60, 23);
         funBit->setFont(fontOf("Courier New", 12));
@@ -572,6 +583,7 @@ void TForm1::bindAll() {
         {GroupBox3, &TForm1::GroupBox3MouseMove},
         {groupNewFreq, &TForm1::GroupBox3MouseMove},
     };
+    centralWidget()->installEventFilter(this);
     for (const auto& [area, handler] : parkingAreas) {
         area->setMouseTracking(true);
         ControlHandlers h;
@@ -611,6 +623,32 @@ void TForm1::closeEvent(QCloseEvent* event) {
         FormClose();
     }
     event->accept();
+}
+
+bool TForm1::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowUnblocked) forgetToolbarHover(QCursor::pos());
+    return handled;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::MouseMove)
+        forgetToolbarHover(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// A menu item over a toolbar button can open a modal dialog: the menu closing
+// over the button shows it hovered, and the window, blocked while the dialog
+// is up, never hears of the mouse leaving it. Qt would keep the button drawn
+// raised after the dialog, so the window tells it when the dialog closes with
+// the mouse elsewhere, or at the first move away from it after.
+void TForm1::forgetToolbarHover(QPoint cursor) {
+    for (QToolButton* button : ToolBar1->findChildren<QToolButton*>()) {
+        if (!button->underMouse() || button->rect().contains(button->mapFromGlobal(cursor))) continue;
+        button->setAttribute(Qt::WA_UnderMouse, false);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &leave);
+    }
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -686,12 +724,17 @@ void TForm1::cboComPortClick(QObject* /*Sender*/) {
 
 // Mouse moves reach the window even while another one is active; focus moved
 // then would reach no field's leave handling, and the edit in it would be lost.
+// A capcode whose text was refused and is still unchanged is not checked again
+// by the mouse alone: the message box's OK button sits over this background,
+// so closing the box with the mouse would bring it straight back.
+bool TForm1::mayParkOnMouseMove() const { return isActiveWindow() && !m_refusedCapcode.stillShown(); }
+
 void TForm1::FormMouseMove(QObject* /*Sender*/) {
-    if (isActiveWindow()) parkFocus();
+    if (mayParkOnMouseMove()) parkFocus();
 }
 
 void TForm1::GroupBox3MouseMove(QObject* /*Sender*/) {
-    if (isActiveWindow()) parkFocus();
+    if (mayParkOnMouseMove()) parkFocus();
 }
 
 void TForm1::StatusBar1DrawPanel(int panel, const QRect& rect) {

@@ -24,6 +24,8 @@
 #include "synth/pll_register_set.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -308,6 +310,8 @@ public:
     const nv::ProgramImage& s29Image() const { return m_s29Image; }
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -330,6 +334,8 @@ private:
     void bindAll();
     // Runs a menu or toolbar command; an error escaping it is shown in the error box.
     void runCommand(const QByteArray& handlerName, void (TForm1::*command)());
+    bool mayParkOnMouseMove() const;
+    void forgetToolbarHover(QPoint cursor);
     void guarded(const std::function<void()>& handler);
 
     nv::Prompter& m_prompter;
@@ -347,6 +353,16 @@ private:
     nv::LayoutBaseline m_layoutBaseline;
 
     // ---- Editing (tform1_editing.cpp): private members and helpers ----
+    void capcodeExit(QObject* Sender, int fieldIndex);
+    // The capcode field whose leave check refused its text last, with that
+    // text. While the field still has the focus and shows it, nothing has
+    // changed that a new check could judge otherwise.
+    struct RefusedCapcode {
+        QPointer<QLineEdit> field;
+        QString text;
+        bool stillShown() const;
+    };
+    RefusedCapcode m_refusedCapcode;
 
     // ---- Table file (tform1_tablefile.cpp): private members and helpers ----
 

@@ -63,18 +63,6 @@ void showCapcodesOfKind(TForm1& form, int fieldIndex) {
         form.edtAddr.with(k, [&](QLineEdit& c) { c.setText(textOf(nv::capcodeText(image, k))); });
 }
 
-void capcodeExit(TForm1& form, QObject* sender, int fieldIndex) {
-    QLineEdit* field = lineEditOf(sender);
-    if (field == nullptr) return;
-    const nv::CapcodeVerdict verdict = nv::applyCapcodeExit(form.image(), fieldIndex, bytesOf(field->text()));
-    if (const char* message = verdict.message()) {
-        form.prompter().showMessage(message);
-        form.refocus(field);
-        return;
-    }
-    showCapcodesOfKind(form, fieldIndex);
-}
-
 QWidget* keyPage(const TForm1& form, nv::KeyPage page) {
     switch (page) {
     case nv::KeyPage::Database1: return form.TabSheet1;
@@ -110,6 +98,24 @@ void enableMessageFields(TForm1& form) {
 
 // ------------------------------------------------------------ capcode fields
 
+void TForm1::capcodeExit(QObject* Sender, int fieldIndex) {
+    QLineEdit* field = lineEditOf(Sender);
+    if (field == nullptr) return;
+    const nv::CapcodeVerdict verdict = nv::applyCapcodeExit(m_image, fieldIndex, bytesOf(field->text()));
+    if (const char* message = verdict.message()) {
+        m_refusedCapcode = {field, field->text()};
+        m_prompter.showMessage(message);
+        refocus(field);
+        return;
+    }
+    m_refusedCapcode = {};
+    showCapcodesOfKind(*this, fieldIndex);
+}
+
+bool TForm1::RefusedCapcode::stillShown() const {
+    return field != nullptr && field->window()->focusWidget() == field && field->text() == text;
+}
+
 void TForm1::edtAddrEnter(QObject* Sender) {
     if (QLineEdit* field = lineEditOf(Sender)) field->clear();
 }
@@ -123,15 +129,17 @@ void TForm1::edtAddrKeyPress(QObject* Sender, QChar& Key) {
     Key = QChar();
     const int key = nv::tagOf(Sender);
     // The field's own exit rule runs before anything moves; when it refuses
-    // the text it has put the focus back, and the user stays to correct it.
+    // the text the user stays to correct it. Whether it refused is the rule's
+    // verdict, not where the focus is: the focus it sent back lands only when
+    // the window manager makes the window active again, after its message box.
     parkFocus();
-    if (QApplication::focusWidget() == field) return;
+    if (m_refusedCapcode.field == field && m_refusedCapcode.stillShown()) return;
     const int next = nv::nextCapcodeKey(key);
     if (nv::pageOfKey(next) != nv::pageOfKey(key)) pacCapMsg->setCurrentWidget(keyPage(*this, nv::pageOfKey(next)));
     edtAddr.with(next, [](QLineEdit& c) { c.setFocus(Qt::OtherFocusReason); });
 }
 
-void TForm1::edtAddrExit(QObject* Sender) { capcodeExit(*this, Sender, nv::tagOf(Sender)); }
+void TForm1::edtAddrExit(QObject* Sender) { capcodeExit(Sender, nv::tagOf(Sender)); }
 
 void TForm1::edtAddr51Enter(QObject* Sender) { edtAddrEnter(Sender); }
 
@@ -139,9 +147,9 @@ void TForm1::edtAddr51KeyPress(QObject* Sender, QChar& Key) {
     if (QLineEdit* field = lineEditOf(Sender)) capcodeGuard(*this, *field, Key);
 }
 
-void TForm1::edtAddr51Exit(QObject* Sender) { capcodeExit(*this, Sender, nv::kLedCapcodeIndex); }
+void TForm1::edtAddr51Exit(QObject* Sender) { capcodeExit(Sender, nv::kLedCapcodeIndex); }
 
-void TForm1::edtAddr52Exit(QObject* Sender) { capcodeExit(*this, Sender, nv::kTimeoutCapcodeIndex); }
+void TForm1::edtAddr52Exit(QObject* Sender) { capcodeExit(Sender, nv::kTimeoutCapcodeIndex); }
 
 // ------------------------------------------------- per-key lists and boxes
 

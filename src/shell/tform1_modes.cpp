@@ -48,6 +48,10 @@ void TForm1::NormalMode1Click() {
 void TForm1::recordLayoutBaseline() {
     m_layoutBaseline.record(*this);
     setWindowState(Qt::WindowNoState);
+    // Fonts shrink with the window; below this size the smallest would no
+    // longer be legible.
+    constexpr int kLegibleFontPixels = 9;
+    setMinimumSize(m_layoutBaseline.smallestSizeKeepingFonts(kLegibleFontPixels));
 }
 
 void TForm1::FormResize() {

@@ -34,9 +34,11 @@ void paintCaption(QLabel& label, const QColor& colour) {
     label.setPalette(palette);
 }
 
-// "0x" and at least six upper-case digits.
+// "0x" and six upper-case digits: the register's 24 bits, as the grid shows
+// them. A word loaded from a file or a unit may carry bits above them, which
+// no register holds and the next pack clears.
 QString hexWord(std::uint32_t word) {
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(word, 6, 16, QChar('0')).toUpper();
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(word & 0xFFFFFFu, 6, 16, QChar('0')).toUpper();
 }
 
 void boxIntoField(nv::PllRegisterSet& registers, QObject* sender, int word, const char* name) {

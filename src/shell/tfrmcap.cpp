@@ -113,8 +113,11 @@ void TfrmCap::showEvent(QShowEvent* event) {
 }
 
 void TfrmCap::FormActivate() {
+    // Every opening starts in the start field, wherever the focus was when the
+    // dialog last closed; without entering it, which would clear it.
+    m_events->refocus(edtStart);
     edtStart->setText(QString::fromLatin1(kStartShown));
-    // The field holds the focus from the opening on; typing replaces the text.
+    // Typing replaces the shown start.
     edtStart->selectAll();
 }
 

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,41 @@ TEST_F(CapcodeDialog, EveryOpeningShowsTheDefaultStartWhileTheStepIsKept) {
     open();
     EXPECT_EQ(startText(), "1234560");
     EXPECT_EQ(dialog().cboStep->currentText().toStdString(), "3");
+}
+
+// Opened from the menu, modally, however the opening before ended: with the
+// focus left in the start field on a text of the user's, on the parking field,
+// on the step list.
+TEST_F(CapcodeDialog, EveryOpeningFromTheMenuShowsTheDefaultStartWithTheFocusInIt) {
+    const std::function<void()> endings[] = {
+        [&] { typeStart("55"); },
+        [&] {
+            typeStart("500");
+            moveMouseOverGroup();
+        },
+        [&] { leaveStart(); },
+        [] {},
+    };
+    int opening = 0;
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(opening++);
+        std::string shown;
+        QWidget* focus = nullptr;
+        QTimer::singleShot(0, &dialog(), [&] {
+            const bool focusArrived = QTest::qWaitFor([&] {
+                const QWidget* now = QApplication::focusWidget();
+                return now != nullptr && now->window() == &dialog();
+            });
+            if (focusArrived) focus = QApplication::focusWidget();
+            shown = startText();
+            ending();
+            dialog().reject();
+        });
+        window->SetCapcode1->trigger();
+        EXPECT_EQ(shown, "1234560");
+        EXPECT_EQ(focus, dialog().edtStart) << (focus ? focus->objectName().toStdString() + " " + focus->metaObject()->className() : "none");
+    }
+    EXPECT_TRUE(prompter.boxes.empty());
 }
 
 TEST_F(CapcodeDialog, AStepRaisedAfterTheCheckStopsTheFillAtTheFirstKeyPastTheTop) {

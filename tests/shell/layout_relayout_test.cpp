@@ -4,6 +4,7 @@
 
 #include "shell/layout_baseline.h"
 #include "shell/panel_status_bar.h"
+#include "synth/gui/string_grid.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QProgressBar>
 #include <QTabWidget>
 
+#include <cstdlib>
 #include <map>
 
 namespace nv::test {
@@ -134,7 +136,8 @@ TEST_F(Relayout, ScalingByOneAndAHalfTruncatesFontSizes) {
 TEST_F(Relayout, ReturningToTheDesignSizeRestoresEveryControlExactly) {
     const std::map<QWidget*, Placed> design = placed();
     const QSize outer = designOuter();
-    for (const QSize size : {QSize(outer.width() * 2, outer.height() * 2), QSize(outer.width() * 2 / 3, outer.height() / 2),
+    const QSize smallest = window->minimumSize() + frame();
+    for (const QSize size : {QSize(outer.width() * 2, outer.height() * 2), smallest,
                              QSize(outer.width() + 37, outer.height() + 11), outer})
         resizeOuter(size);
     const std::map<QWidget*, Placed> after = placed();
@@ -142,6 +145,41 @@ TEST_F(Relayout, ReturningToTheDesignSizeRestoresEveryControlExactly) {
         if (w == window->PB1) continue;  // sits on the status bar, placed by its drawing
         EXPECT_EQ(after.at(w), was) << w->objectName().toStdString() << " " << w->metaObject()->className();
     }
+}
+
+TEST_F(Relayout, TheBitGridsCellsScaleWithTheWindowAndStayBesideTheirRowCaptions) {
+    auto* grid = control<StringGrid>("StringGrid1");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->cellRect(0, 0).size(), QSize(16, 16));
+    EXPECT_EQ(grid->cellRect(23, 7), QRect(grid->contentsRect().left() + 23 * 16, grid->contentsRect().top() + 7 * 17, 16, 16));
+
+    resizeOuter(designOuter() * 2);
+    const QRect inside = grid->contentsRect();
+    EXPECT_GE(grid->cellRect(0, 0).width(), 31);
+    EXPECT_GE(grid->cellRect(0, 0).height(), 31);
+    EXPECT_EQ(grid->cellRect(23, 7).right(), inside.right()) << "the cells fill the grid";
+    EXPECT_EQ(grid->cellRect(23, 7).bottom() + 1, inside.bottom()) << "only the last row's line below";
+    EXPECT_EQ(grid->cellAt(grid->cellRect(17, 5).center()), QPoint(17, 5));
+    for (int row = 0; row < 8; ++row) {
+        auto* caption = control(("lblReg" + std::to_string(row)).c_str());
+        const QRect cell = grid->cellRect(0, row).translated(grid->pos());
+        EXPECT_LE(std::abs(caption->geometry().center().y() - cell.center().y()), 3) << row;
+    }
+}
+
+TEST_F(Relayout, TheWindowShrinksNoFurtherThanKeepsEveryFontLegible) {
+    const QSize design = window->layoutBaseline().windowSize();
+    const QSize smallest = window->minimumSize();
+    EXPECT_GT(smallest.width(), design.width() / 2);
+    EXPECT_LT(smallest.width(), design.width());
+    EXPECT_GT(smallest.height(), design.height() / 2);
+    EXPECT_LT(smallest.height(), design.height());
+
+    window->resize(100, 80);
+    QTRY_COMPARE(window->size(), smallest);
+    QApplication::processEvents();
+    for (const auto& [w, now] : placed())
+        EXPECT_GE(now.fontSize, 9) << w->objectName().toStdString() << " " << w->metaObject()->className();
 }
 
 TEST_F(Relayout, ToolbarAndStatusBarStayDockedAndTheProgressBarReturnsToPanelZero) {

@@ -220,6 +220,18 @@ TEST_F(SystemPage, SelectedRowShowsItsLoadedWordAndRedCaptionUntilAnotherRowIsSe
     for (int r : {0, 1, 3, 4, 6, 7}) EXPECT_TRUE(hexLabel(r)->isHidden()) << r;
 }
 
+TEST_F(SystemPage, HexLabelShowsTheRegistersTwentyFourBitsInSixDigits) {
+    Words loaded = kLoadedWords;
+    loaded[2] = 0xAB83C285;  // a word from a file, with bits above the register's
+    loaded[7] = 0xFF000000;
+    load(loaded);
+    clickCell(0, 2);
+    EXPECT_EQ(hexLabel(2)->text(), "0x83C285");
+    clickCell(0, 7);
+    EXPECT_EQ(hexLabel(7)->text(), "0x000000");
+    EXPECT_LE(hexLabel(7)->sizeHint().width(), hexLabel(7)->width()) << "the whole text fits its label";
+}
+
 TEST_F(SystemPage, HexLabelKeepsTheLoadedWordAfterAPageEditAndFollowsTheNextUnpack) {
     load(kLoadedWords);
     clickCell(3, 4);

@@ -4,6 +4,7 @@
 
 #include "shell/memo_edit.h"
 #include "shell/panel_status_bar.h"
+#include "shell/tfrmcap.h"
 #include "shell/window_ui_hooks.h"
 #include "window_fixture.h"
 
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
@@ -222,6 +224,28 @@ TEST_F(Window, ToolbarButtonsRunTheCommandsEvenWhileTheMenuItemsAreDisabled) {
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(commandsFrom(spy), std::vector<std::string>{row.handler});
     }
+}
+
+// A menu item over a toolbar button opens a modal dialog and the mouse goes
+// on into the dialog: the button, hovered again when the menu closed over it,
+// must not stay drawn raised after the dialog.
+TEST_F(Window, AToolbarButtonTheMouseLeftForAModalDialogIsNotDrawnHoveredAfterIt) {
+    QToolButton* button = window->SpeedButton6;
+    QMenu* menu = window->Page1;
+    const QRect item = menu->actionGeometry(window->SetCapcode1);
+    QTest::mouseMove(button, button->rect().center());
+    menu->popup(button->mapToGlobal(button->rect().center()) - item.center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseMove(menu, item.center());
+    QTimer::singleShot(0, window->frmCap, [this] {
+        QDialog* dialog = window->frmCap;
+        if (QTest::qWaitForWindowActive(dialog)) QTest::mouseMove(dialog, dialog->rect().center());
+        dialog->reject();
+    });
+    QTest::mouseClick(menu, Qt::LeftButton, {}, item.center());
+    QTest::mouseMove(window->centralWidget(), QPoint(400, 139));  // between the baud row and the pages
+    QApplication::processEvents();
+    EXPECT_FALSE(button->underMouse());
 }
 
 TEST_F(Window, FunctionKeysRunWriteAndReadOnlyWhileTheItemsAreEnabled) {

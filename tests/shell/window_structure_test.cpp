@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 
 #include <optional>
@@ -86,7 +87,7 @@ TEST_F(WindowStructure, ControlsHaveTheirDesignPlaceCaptionLimitAndState) {
         {"edtAddr8", 74, 330, 67, 26, "1234560", 7, true, false},
         {"edtAddr9", 74, 50, 67, 26, "1234560", 7, true, false},
         {"edtAddr19", 74, 130, 67, 26, "1234560", 7, true, false},
-        {"cboType1", 163, 50, 85, 25, {}, kAny, true, false},
+        {"cboType1", 163, 50, kAny, 25, {}, kAny, true, false},  // as wide as "Numeric" needs
         {"cboFunBit16", 273, 330, 60, 23, {}, kAny, true, false},
         {"chkCan17", 368, 50, 24, 17, "", kAny, true, false},
         {"edtCanLen11", 426, 130, 30, 20, {}, kAny, false, false},
@@ -260,6 +261,34 @@ TEST_F(ShownWindow, CaptionTitleClientSizeAndReadyStatus) {
     EXPECT_EQ(window->ProgramMode, 0);
     EXPECT_EQ(window->ComPortIndex, 0);
     EXPECT_TRUE(prompter.boxes.empty());
+}
+
+// The design's sizes come from another platform's fonts and controls; the
+// texts must still show whole in them.
+TEST_F(ShownWindow, MemosAndTypeListsShowTheirTextsWhole) {
+    for (int key : {0, 10, 18}) {
+        SCOPED_TRACE(key);
+        MemoEdit* memo = window->memCanMsg[key];
+        ASSERT_NE(memo, nullptr);
+        ASSERT_EQ(memo->size(), QSize(280, 22));
+        memo->setText(QStringLiteral("Hello (gjpq) [y]"));
+        const QRect line = memo->cursorRect();
+        EXPECT_GE(line.top(), 0);
+        EXPECT_LE(line.bottom(), memo->viewport()->rect().bottom()) << "descenders and brackets inside the memo";
+
+        QComboBox* type = window->cboType[key];
+        ASSERT_NE(type, nullptr);
+        QStyleOptionComboBox option;
+        option.initFrom(type);
+        option.frame = true;
+        const QRect textRoom =
+            type->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, type);
+        EXPECT_GE(textRoom.width(), type->fontMetrics().horizontalAdvance(QStringLiteral("Numeric")) + 2);
+        EXPECT_GE(type->width(), 85);
+        const QComboBox* funBit = window->cboFunBit[key];
+        ASSERT_NE(funBit, nullptr);
+        EXPECT_LT(type->geometry().right(), funBit->geometry().left());
+    }
 }
 
 } // namespace

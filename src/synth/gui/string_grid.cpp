@@ -46,17 +46,24 @@ void StringGrid::setCell(int column, int row, const QString& text) {
     update(cellRect(column, row));
 }
 
+// The cells share the grid's inside between them, so they grow and shrink
+// with the grid when the window is scaled; at the size the grid asks for,
+// each is exactly the cell size it was made with.
 QRect StringGrid::cellRect(int column, int row) const {
     const QRect area = contentsRect();
-    return {area.left() + column * m_cellSize, area.top() + row * (m_cellSize + kLineWidth), m_cellSize,
-            m_cellSize};
+    const int left = area.left() + column * area.width() / m_columns;
+    const int right = area.left() + (column + 1) * area.width() / m_columns;
+    const int top = area.top() + row * area.height() / m_rows;
+    const int nextTop = area.top() + (row + 1) * area.height() / m_rows;
+    return {left, top, right - left, std::max(nextTop - top - kLineWidth, 0)};
 }
 
 QPoint StringGrid::cellAt(const QPoint& point) const {
-    const QPoint inside = point - contentsRect().topLeft();
-    if (inside.x() < 0 || inside.y() < 0) return {-1, -1};
-    const int column = inside.x() / m_cellSize;
-    const int row = inside.y() / (m_cellSize + kLineWidth);
+    const QRect area = contentsRect();
+    const QPoint inside = point - area.topLeft();
+    if (inside.x() < 0 || inside.y() < 0 || area.width() <= 0 || area.height() <= 0) return {-1, -1};
+    const int column = inside.x() * m_columns / area.width();
+    const int row = inside.y() * m_rows / area.height();
     return contains(column, row) ? QPoint(column, row) : QPoint(-1, -1);
 }
 

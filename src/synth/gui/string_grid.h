@@ -1,5 +1,6 @@
 #pragma once
-// A small owner-drawn grid of text cells: fixed cell size, no scroll bars, no
+// A small owner-drawn grid of text cells: the cells share the grid's size
+// (made for a given cell size, they scale with the grid), no scroll bars, no
 // editing, lines between rows only. The owner paints every cell through
 // onDrawCell and hears of a new current cell through onSelectCell before it
 // becomes current, so the look and the selection rules stay the owner's.
@@ -37,7 +38,8 @@ public:
     // Makes a cell current as a click on it would; out-of-range cells are ignored.
     void selectCell(int column, int row);
 
-    // The size that shows every cell with the frame around them.
+    // The size that shows every cell at the size the grid was made for, with
+    // the frame around them.
     QSize sizeHint() const override;
 
     std::function<void(QPainter& painter, int column, int row, const QRect& rect)> onDrawCell;
