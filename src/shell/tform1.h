@@ -73,6 +73,9 @@ public:
     QString statusText() const;
     void setStatusText(const QString& text);
 
+    // Shows "Normal Mode" and "S29 Mode" in the System menu (--s29).
+    void showModeSwitches();
+
     // Gives the focus to Edit1, so the field being edited runs its leave handling.
     void parkFocus();
 
