@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the project needs to build, run and test, from Debian's
 # packages only. Safe to run again: it installs only what is missing.
+#   setup.sh            what building, running and testing need
+#   setup.sh --package  also what building and checking the Debian package need
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,9 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth
 )
+if [ "${1:-}" = --package ]; then
+  packages+=(dpkg-dev file fakeroot lintian desktop-file-utils appstream debootstrap)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
