@@ -53,8 +53,9 @@ check() { # check <description> <command...>: runs it in the root, shows its out
 }
 check "nv820-sim --help from /usr/bin" /usr/bin/nv820-sim --help
 check "nv820-zeda --version from /usr/bin" /usr/bin/nv820-zeda --version
-check "the window starts (offscreen platform) and quits" \
-  /usr/bin/env QT_QPA_PLATFORM=offscreen timeout -s INT 5 /usr/bin/nv820-zeda --version
+# The whole window, Qt's platform plugins and fonts included, runs until stopped.
+check "the window starts (offscreen platform) and runs until stopped" \
+  /bin/sh -c 'QT_QPA_PLATFORM=offscreen timeout 5 /usr/bin/nv820-zeda; test $? -eq 124' 
 check "manual pages are installed" test -f /usr/share/man/man1/nv820-zeda.1.gz -a -f /usr/share/man/man1/nv820-sim.1.gz
 check "menu entry and icon are installed" test -f /usr/share/applications/org.nv820.zeda.desktop \
   -a -f /usr/share/icons/hicolor/scalable/apps/org.nv820.zeda.svg
