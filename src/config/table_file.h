@@ -3,10 +3,10 @@
 // which they go to the unit (database, configuration, model record; 4116
 // bytes, no header).
 
+#include "common/file_replacement.h"
 #include "config/unit_image.h"
 
 #include <filesystem>
-#include <functional>
 #include <span>
 #include <vector>
 
@@ -33,17 +33,12 @@ enum class OpenResult {
 // does: storeKeysInDatabase, prepareConfigForSave, buildModelRecord(false).
 std::vector<Byte> assembleTableFile(UnitImage& image);
 
-// Writes the bytes as the whole content of a new file and closes it; false
-// when opening, writing or closing failed.
-bool writeWholeFile(const std::filesystem::path& path, std::span<const Byte> bytes);
-
-using FileWriter = std::function<bool(const std::filesystem::path&, std::span<const Byte>)>;
-
-// Save: the whole table is written to a new file beside the target, which then
-// replaces the target, so a failed save never leaves a half-written table and
-// the result is exactly the table, however long an older file was. An existing
-// target that could not be written over is refused before the image is
-// touched, and its permissions carry over to the new file.
+// Save: the whole table replaces the file's content (see FileReplacement:
+// written beside and renamed where the folder allows, so a failed save never
+// leaves a half-written table, and the result is exactly the table, however
+// long an older file was). A target that is no plain file or may not be
+// written, or a folder that takes no new file, is refused before the image
+// is touched.
 SaveResult saveTableFile(UnitImage& image, const std::filesystem::path& path,
                          const FileWriter& write = writeWholeFile);
 
@@ -56,5 +51,9 @@ OpenResult openTableFile(UnitImage& image, const std::filesystem::path& path);
 
 // The opened bytes put into the image (the second half of Open).
 void applyOpenedTable(UnitImage& image, std::span<const Byte, kTableBytesOpened> bytes);
+
+// Open over a table file's bytes already in memory: Failed, the image
+// untouched, when fewer than 2648 arrived; bytes after them are not used.
+OpenResult openTableBytes(UnitImage& image, std::span<const Byte> bytes);
 
 } // namespace nv

@@ -26,18 +26,31 @@ void BlockTransfer::beginStep(const char* status, int progressMax) {
 
 // ---- Write -----------------------------------------------------------------
 
-void BlockTransfer::WriteDevice() {
-    if (m_connection.busy()) return;
+bool BlockTransfer::WriteDevice() {
+    if (m_connection.busy()) return false;
     Connection::BusyScope running(m_connection);
+    unitMayHold(nullptr);
     try {
-        writeSteps();
+        return writeSteps() == Step::Done;
     } catch (const ECommError& e) {
         m_connection.abandonAfterPortError(e);
+        tellWriteFailed();
         m_window.setWriteEnabled(true);
+        return false;
     }
 }
 
+void BlockTransfer::tellWriteFailed() {
+    if (m_failureNotice == nullptr) return;
+    m_ui.setProgressPosition(0);
+    m_ui.setStatusText(msg::kWriteFailedStatus);
+    m_ui.showBox(m_failureNotice, kAppTitle, BoxIcon::Exclamation, BoxButtons::Ok);
+}
+
 BlockTransfer::Step BlockTransfer::writeFailed() {
+    // A refused request ends here without a word from the frame layer, and
+    // the unit may be erased already.
+    tellWriteFailed();
     m_window.setWriteEnabled(true);
     m_connection.closePort();
     return Step::Failed;
@@ -75,6 +88,7 @@ BlockTransfer::Step BlockTransfer::verify(std::uint32_t address, std::span<const
     m_ui.showMessage(readErrorText(m_frames.HtagCounter));
     m_window.setWriteEnabled(true);
     m_ui.setProgressPosition(0);
+    m_ui.setStatusText(msg::kWriteFailedStatus);
     return Step::Failed;
 }
 
@@ -88,8 +102,10 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
 
     // One erase clears the database, the configuration and the model record.
     beginStep(msg::kErasing, kSmallFrameProgress);
+    unitMayHold(msg::kEraseFailed);
     m_frames.SendFrame(kDatabaseAddress, 0, cmd::kErase, kEraseComplement, Region::Database);
     if (m_frames.LinkError) return writeFailed();
+    unitMayHold(msg::kWritePartlyDone);
 
     m_image.prepareConfigForWrite();
     beginStep(msg::kWriting, kBlockProgress);
@@ -133,14 +149,15 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
 
 // ---- Read ------------------------------------------------------------------
 
-void BlockTransfer::ReadDevice() {
-    if (m_connection.busy()) return;
+bool BlockTransfer::ReadDevice() {
+    if (m_connection.busy()) return false;
     Connection::BusyScope running(m_connection);
     try {
-        readSteps();
+        return readSteps() == Step::Done;
     } catch (const ECommError& e) {
         m_connection.abandonAfterPortError(e);
         m_window.setReadEnabled(true);
+        return false;
     }
 }
 
@@ -203,6 +220,17 @@ BlockTransfer::Step BlockTransfer::readSteps() {
 
     if (const auto r = readFromUnit(m_frames, kFirmwareVersionAddress, firmware, response); r != ReadOutcome::Ok)
         return failed(r);
+
+    // An erased unit answers every block with 0xFF; taken in, that would
+    // fill every field with 0xFF characters. The window stays as it was.
+    if ((readConfig && isBlank(m_configScratch)) || (readDatabase && isBlank(m_databaseScratch))) {
+        m_ui.setProgressPosition(0);
+        m_ui.setStatusText(msg::kReady);
+        m_connection.closePort();
+        m_window.setReadEnabled(true);
+        m_ui.showBox(msg::kNoConfiguration, kAppTitle, BoxIcon::Exclamation, BoxButtons::Ok);
+        return Step::Failed;
+    }
 
     // Everything arrived: now the image takes it.
     if (readConfig) m_image.configImage = m_configScratch;

@@ -17,6 +17,18 @@ inline constexpr const char* kNv820Warning = "This model is not NV820 Zeda. This
 inline constexpr const char* kVerifying = " Verify ......";
 inline constexpr const char* kErasing = " Erase ......";
 inline constexpr const char* kWriting = " Write ......";
+// A write that failed once the unit began to change: the status bar, and what
+// the unit may hold.
+inline constexpr const char* kWriteFailedStatus = " Write failed: write again before use";
+inline constexpr const char* kEraseFailed =
+    "Writing failed while the unit was being erased.\n"
+    "The unit may now hold no configuration and no pager database: write again before using it.";
+inline constexpr const char* kWritePartlyDone =
+    "Writing failed part way.\n"
+    "The unit is erased and holds only part of the configuration and pager database: write again before using it.";
+inline constexpr const char* kNoConfiguration =
+    "The unit holds no configuration: its configuration memory is erased, or was left only partly "
+    "written. Nothing was read; write the unit before using it.";
 } // namespace msg
 
 // Progress maximum of a step that moves one frame without data.
@@ -27,11 +39,13 @@ public:
     explicit BlockTransfer(Connection& connection);
 
     // Write1Click in Normal Mode. Ends with Write1 enabled; after success the
-    // port stays open for the reset and btReset is enabled.
-    void WriteDevice();
+    // port stays open for the reset and btReset is enabled. True when every
+    // block was written and read back alike.
+    bool WriteDevice();
     // Read1Click. Changes the image and the window only when every block
-    // arrived whole; ends with Read1 enabled and the port closed.
-    void ReadDevice();
+    // arrived whole; ends with Read1 enabled and the port closed. True when
+    // the image took the unit's blocks.
+    bool ReadDevice();
 
     // The steps of a write, shared with the programming of the S29 image.
     // Each failure ends the command as Write ends it: Write1 enabled again,
@@ -44,8 +58,14 @@ public:
     // A chunk that is all 0xFF is neither written nor verified.
     Step writeChunk(std::uint32_t address, std::span<const Byte> chunk, Region region);
     Step verifyChunk(std::uint32_t address, std::span<const Byte> chunk);
-    // After a link error: Write1 enabled, the port closed.
+    // What the user is told should the write fail from now on: what the unit
+    // may hold. Null until the unit is first asked to change.
+    void unitMayHold(const char* notice) { m_failureNotice = notice; }
+    // After a link error: the user told that writing failed and what the unit
+    // may hold, Write1 enabled, the port closed.
     Step writeFailed();
+    // The status and box of a failed write, when the unit may have changed.
+    void tellWriteFailed();
 
 private:
     Step writeSteps();
@@ -63,6 +83,7 @@ private:
     Block m_configScratch{};
     Block m_databaseScratch{};
     Block m_readBack{};
+    const char* m_failureNotice = nullptr;
 };
 
 } // namespace nv

@@ -6,6 +6,7 @@
 // Every failure raises ECommError with a code saying what failed and the
 // system's error value (errno or GetLastError) taken at that moment.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +35,15 @@ public:
     std::uint32_t SystemError;   // errno / GetLastError when it failed
 };
 
+// Sees every byte the port moves, for a wire trace. Called on the thread
+// that uses the port, after the bytes went out or came in.
+class WireTap {
+public:
+    virtual ~WireTap() = default;
+    virtual void sent(const std::uint8_t* bytes, std::size_t count) = 0;
+    virtual void received(std::uint8_t byte) = 0;
+};
+
 class TCommPort {
 public:
     // portsFolder: where "COMn" names resolve on POSIX (see port_names.h);
@@ -59,6 +69,9 @@ public:
     std::uint32_t BytesWaiting();
     void Purge();
 
+    // Null (the default) taps nothing; the tap must outlive its use here.
+    void setWireTap(WireTap* tap) { m_tap = tap; }
+
     const std::string& PortName() const { return m_portName; }
     const std::string& PortsFolder() const { return m_portsFolder; }
     std::uint32_t BaudRate() const { return m_baudRate; }
@@ -83,6 +96,7 @@ private:
     std::uint8_t m_byteSize = 8;
     std::uint8_t m_parity = 0;
     std::uint8_t m_stopBits = 0;
+    WireTap* m_tap = nullptr;
     std::intptr_t m_handle = 0;   // fd on POSIX, HANDLE on Windows; 0 before the first Open
 };
 

@@ -233,17 +233,19 @@ bool Connection::identifyUnit() {
     return !m_frames.LinkError;
 }
 
-void Connection::SendReset() {
+bool Connection::SendReset() {
+    bool acknowledged = false;
     try {
-        sendResetText();
+        acknowledged = sendResetText();
     } catch (const ECommError& e) {
         abandonAfterPortError(e);
         hooks().setStatusText(msg::kResetFailed);
     }
     m_window.setResetEnabled(false);
+    return acknowledged;
 }
 
-void Connection::sendResetText() {
+bool Connection::sendResetText() {
     UiHooks& ui = hooks();
     ui.setProgressMax(0);
     ui.setProgressPosition(0);
@@ -251,14 +253,14 @@ void Connection::sendResetText() {
     if (!m_frames.WriteRaw(kResetCommand, sizeof kResetCommand)) {
         ui.setStatusText(msg::kResetFailed);
         ui.showMessage(msg::kResetNotConnected);
-        return;
+        return false;
     }
     for (int emptyPolls = 0; emptyPolls < kRawWaitPolls;) {
         if (port().BytesWaiting() > 0) {
             if (port().ReadByte() == kAck) {
                 port().Purge();
                 ui.setStatusText(msg::kResetSuccess);
-                return;
+                return true;
             }
             break;
         }
@@ -268,6 +270,7 @@ void Connection::sendResetText() {
     }
     ui.setStatusText(msg::kResetFailed);
     ui.showMessage(msg::kResetNoAnswer);
+    return false;
 }
 
 } // namespace nv

@@ -35,10 +35,17 @@ std::optional<std::uint32_t> hexField(std::string_view record, std::size_t at, s
 
 enum class RecordOutcome { Taken, Skipped, EndOfImage };
 
+// Count (S5, S6) and start-address (S7, S8, S9) records carry no data for the
+// image: neither stored nor a sign of damage.
+bool carriesNoData(std::string_view record) {
+    return record.size() >= 2 && (record[0] == 'S' || record[0] == 's') && record[1] >= '5' && record[1] <= '9';
+}
+
 RecordOutcome storeRecord(std::string_view record, ProgramImage& image) {
     const auto address = hexField(record, kAddressAt, 6);
+    if (address && *address >= kImageEndAddress) return RecordOutcome::EndOfImage;
+    if (carriesNoData(record)) return RecordOutcome::Taken;
     if (!address) return RecordOutcome::Skipped;
-    if (*address >= kImageEndAddress) return RecordOutcome::EndOfImage;
     const auto count = hexField(record, kCountAt, 2);
     if (!count || *count < kCountOverhead) return RecordOutcome::Skipped;
     const std::size_t dataBytes = *count - kCountOverhead;
@@ -72,12 +79,16 @@ std::size_t parseImageText(std::string_view text, ProgramImage& image) {
         const std::size_t end = std::min(text.find('\n'), text.size());
         std::string_view record = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
-        if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
+        // Only a piece with nothing in it at all does not count: a header
+        // line holding just a carriage return is still the header.
         if (record.empty()) continue;
         if (!headerSeen) {
             headerSeen = true;
             continue;
         }
+        if (record.back() == '\r') record.remove_suffix(1);
+        // A blank line between records holds no record, damaged or not.
+        if (record.empty()) continue;
         const RecordOutcome outcome = storeRecord(record, image);
         if (outcome == RecordOutcome::EndOfImage) break;
         if (outcome == RecordOutcome::Skipped) ++skipped;
@@ -86,6 +97,16 @@ std::size_t parseImageText(std::string_view text, ProgramImage& image) {
     image.bytes[kSumOffset] = static_cast<Byte>(sum & 0xFF);
     image.bytes[kSumOffset + 1] = static_cast<Byte>(sum >> 8);
     return skipped;
+}
+
+ImageFileResult loadImageText(std::string_view text, ProgramImage& image) {
+    // Parsed aside first: a file refused for holding no data leaves the image
+    // that was loaded before as it was.
+    ProgramImage loaded;
+    const std::size_t skipped = parseImageText(text, loaded);
+    if (loaded.ImageByteCount == 0) return {ImageFileStatus::NoData, skipped};
+    image = loaded;
+    return {ImageFileStatus::Loaded, skipped};
 }
 
 ImageFileResult loadImageFile(const std::filesystem::path& path, ProgramImage& image) {
@@ -107,7 +128,7 @@ ImageFileResult loadImageFile(const std::filesystem::path& path, ProgramImage& i
     }
     if (in.bad() || !in.eof()) return {};
 
-    return {ImageFileStatus::Loaded, parseImageText(text, image)};
+    return loadImageText(text, image);
 }
 
 std::string skippedRecordsText(std::size_t count) {
@@ -119,9 +140,10 @@ std::string skippedRecordsText(std::size_t count) {
 ImageProgramming::ImageProgramming(Connection& connection, BlockTransfer& transfer)
     : m_connection(connection), m_transfer(transfer), m_frames(connection.frames()), m_ui(connection.hooks()) {}
 
-void ImageProgramming::WriteImage(const ProgramImage& image, const std::string& fileName) {
-    if (m_connection.busy()) return;
+bool ImageProgramming::WriteImage(const ProgramImage& image, const std::string& fileName) {
+    if (m_connection.busy()) return false;
     Connection::BusyScope running(m_connection);
+    m_transfer.unitMayHold(nullptr);
     m_image = image;
 
     // Every write of this command takes its data from this image, whatever
@@ -138,16 +160,20 @@ void ImageProgramming::WriteImage(const ProgramImage& image, const std::string& 
     } source(m_frames, m_image.bytes);
 
     try {
-        writeSteps(fileName);
+        return writeSteps(fileName) == Step::Done;
     } catch (const ECommError& e) {
         m_connection.abandonAfterPortError(e);
+        m_transfer.tellWriteFailed();
         m_connection.window().setWriteEnabled(true);
+        return false;
     }
 }
 
 ImageProgramming::Step ImageProgramming::writeSteps(const std::string& fileName) {
     m_connection.closePort();
-    if (fileName.empty()) {
+    // An image without data would erase the area, firmware version included,
+    // and leave it so.
+    if (fileName.empty() || m_image.ImageByteCount == 0) {
         m_ui.showMessage(msg::kOpenFileFirst);
         return Step::Failed;
     }
@@ -160,8 +186,10 @@ ImageProgramming::Step ImageProgramming::writeSteps(const std::string& fileName)
     // One erase clears the whole image area, chunks left blank included.
     m_transfer.beginStep(msg::kErasing, kSmallFrameProgress);
     // The region named does not matter: the S29 image is the source.
+    m_transfer.unitMayHold(msg::kImageEraseFailed);
     m_frames.SendFrame(kS29ImageAddress, 0, cmd::kErase, kEraseComplement, Region::Config);
     if (m_frames.LinkError) return m_transfer.writeFailed();
+    m_transfer.unitMayHold(msg::kImageWritePartlyDone);
 
     const int progressMax = static_cast<int>(std::min<std::uint32_t>(m_image.ImageByteCount, INT_MAX));
     const auto chunk = [&](std::size_t index) {

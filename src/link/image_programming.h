@@ -15,6 +15,12 @@ namespace nv {
 
 namespace msg {
 inline constexpr const char* kOpenFileFirst = "Please open file first !";
+inline constexpr const char* kImageEraseFailed =
+    "Writing the image failed while the unit's image area was being erased.\n"
+    "The area may now be erased, firmware version included: write the image again before using the unit.";
+inline constexpr const char* kImageWritePartlyDone =
+    "Writing the image failed part way.\n"
+    "The unit's image area is erased and holds only part of the image: write the image again before using the unit.";
 } // namespace msg
 
 inline constexpr std::size_t kImageChunkCount = kS29ImageSize / kBlockSize;
@@ -36,12 +42,14 @@ struct ProgramImage {
 // records, then the 16-bit sum of bytes 0..65533 into bytes 65534 (low) and
 // 65535 (high), over whatever a record put there.
 //
-// Records are the non-empty lines; a carriage return ending a line is
-// dropped, and a line holding nothing else is empty. The first record is a
-// header and is not read. Each record is read by position: characters 2-3
-// the byte count, 4-9 the address, then count - 4 data bytes of two hex
-// digits each (the type and the record's own sum are not examined). A record
-// addressed at 0xF0000 or above ends the load.
+// Lines end at line feeds; only a line with nothing in it does not count, so
+// the first line that holds anything, if only a carriage return, is the header
+// and is not read. In the records after it a carriage return ending the line
+// is dropped, and a line left empty by that holds no record. Each record is
+// read by position: characters 2-3 the byte count, 4-9 the address, then
+// count - 4 data bytes of two hex digits each (the record's own sum is not
+// examined). A record addressed at 0xF0000 or above ends the load. Count and
+// start-address records (S5 to S9) store nothing.
 //
 // A record whose fields are not all hex digits, whose byte count is below 4,
 // that is too short for the data its count promises, or whose data do not
@@ -52,6 +60,7 @@ std::size_t parseImageText(std::string_view text, ProgramImage& image);
 enum class ImageFileStatus {
     Loaded,
     FileError,  // missing, unreadable, not a plain file or over kMaxImageFileSize: image untouched
+    NoData,     // not one data byte for the image (empty, a header only, no S-records): image untouched
 };
 
 struct ImageFileResult {
@@ -59,7 +68,16 @@ struct ImageFileResult {
     std::size_t skippedRecords = 0;
 };
 
+// The text of an image file into image, which changes only when the text
+// yields at least one data byte.
+ImageFileResult loadImageText(std::string_view text, ProgramImage& image);
+// The file read whole (a plain file of at most kMaxImageFileSize bytes), then
+// loadImageText.
 ImageFileResult loadImageFile(const std::filesystem::path& path, ProgramImage& image);
+
+// What the user is told when a file yields no data byte.
+inline constexpr const char* kImageWithoutData =
+    "The image file holds no data for the unit's image area E0000 to EFFFF. It was not loaded.";
 
 // What the user is told after a load that skipped records.
 std::string skippedRecordsText(std::size_t count);
@@ -69,12 +87,14 @@ public:
     ImageProgramming(Connection& connection, BlockTransfer& transfer);
 
     // Write1Click in S29 Mode. fileName is the caption of lblFilename: empty
-    // means no image was opened, and nothing is sent. Ends with Write1
+    // means no image was opened, and nothing is sent; nor is anything sent
+    // for an image without a data byte, which would only erase the area. Ends with Write1
     // enabled; the port is closed, except after a read-back mismatch.
     // Neither the Reset button nor the model record is touched. The image is
     // taken as it is when the command starts: a load while the command waits
-    // for the unit does not change what is written or compared.
-    void WriteImage(const ProgramImage& image, const std::string& fileName);
+    // for the unit does not change what is written or compared. True when
+    // every chunk was written and read back alike.
+    bool WriteImage(const ProgramImage& image, const std::string& fileName);
 
 private:
     using Step = BlockTransfer::Step;

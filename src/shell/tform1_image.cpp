@@ -36,8 +36,12 @@ void TForm1::LoadImageFile() {
     if (!chosen) return;
 
     const nv::ImageFileResult result = nv::loadImageFile(pathOf(*chosen), m_s29Image);
-    if (result.status != nv::ImageFileStatus::Loaded) {
+    if (result.status == nv::ImageFileStatus::FileError) {
         m_prompter.showBox(kFileErrorMessage, kFileErrorCaption, nv::BoxIcon::None, nv::BoxButtons::OkCancel);
+        return;
+    }
+    if (result.status == nv::ImageFileStatus::NoData) {
+        m_prompter.showBox(nv::kImageWithoutData, nv::kAppTitle, nv::BoxIcon::Warning, nv::BoxButtons::Ok);
         return;
     }
     lblFilename->setText(QString::fromStdString(*chosen));

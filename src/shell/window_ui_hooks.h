@@ -34,6 +34,8 @@ private:
     QProgressBar& m_progress;
     Prompter& m_prompter;
     std::function<void(int)> m_sleeper;
+    // The maximum the operations set; the bar's own is at least 1.
+    int m_maximum = 0;
 };
 
 } // namespace nv

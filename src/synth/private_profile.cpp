@@ -11,22 +11,31 @@ namespace {
 
 struct Line {
     std::string_view body;  // without its line ending
-    std::string_view end;   // "\n", "\r\n" or empty for a last line without one
+    std::string_view end;   // "\n", "\r\n", "\r" or empty for a last line without one
 };
 
+// A UTF-8 byte-order mark before the first section is no part of it.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    return text;
+}
+
+// Lines end in LF, CR LF or a lone CR, as files written on any platform do.
 std::vector<Line> splitLines(std::string_view text) {
     std::vector<Line> lines;
     std::size_t at = 0;
     while (at < text.size()) {
-        const std::size_t newline = text.find('\n', at);
-        if (newline == std::string_view::npos) {
+        const std::size_t bodyEnd = text.find_first_of("\r\n", at);
+        if (bodyEnd == std::string_view::npos) {
             lines.push_back({text.substr(at), {}});
             break;
         }
-        std::size_t bodyEnd = newline;
-        if (bodyEnd > at && text[bodyEnd - 1] == '\r') --bodyEnd;
-        lines.push_back({text.substr(at, bodyEnd - at), text.substr(bodyEnd, newline + 1 - bodyEnd)});
-        at = newline + 1;
+        std::size_t next = bodyEnd + 1;
+        if (text[bodyEnd] == '\r' && next < text.size() && text[next] == '\n') ++next;
+        lines.push_back({text.substr(at, bodyEnd - at), text.substr(bodyEnd, next - bodyEnd)});
+        at = next;
     }
     return lines;
 }
@@ -83,7 +92,7 @@ std::optional<std::size_t> findSection(const std::vector<Line>& lines, std::stri
 
 std::optional<std::string> findProfileValue(std::string_view text, std::string_view section,
                                             std::string_view key) {
-    const std::vector<Line> lines = splitLines(text);
+    const std::vector<Line> lines = splitLines(withoutByteOrderMark(text));
     const auto header = findSection(lines, section);
     if (!header) return std::nullopt;
     for (std::size_t i = *header + 1; i < lines.size() && !sectionName(lines[i].body); ++i) {
@@ -95,33 +104,45 @@ std::optional<std::string> findProfileValue(std::string_view text, std::string_v
 
 std::string setProfileValue(std::string_view text, std::string_view section,
                             std::string_view key, std::string_view value) {
-    const std::string_view newLine = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
-    const std::string entry = std::string(key) + "=" + std::string(value);
+    const std::string_view mark = text.starts_with(kByteOrderMark) ? kByteOrderMark : std::string_view();
+    text.remove_prefix(mark.size());
     const std::vector<Line> lines = splitLines(text);
+    // New lines end the way the file's first line does.
+    std::string_view newLine = "\n";
+    for (const Line& line : lines) {
+        if (!line.end.empty()) {
+            newLine = line.end;
+            break;
+        }
+    }
 
     std::vector<std::string> out;
     for (const Line& line : lines) out.push_back(std::string(line.body) + std::string(line.end));
     // A last line without an ending gets one before anything follows it.
     const auto closeLastLine = [&] {
-        if (!out.empty() && out.back().back() != '\n') out.back() += newLine;
+        if (!lines.empty() && lines.back().end.empty()) out.back() += newLine;
     };
 
     const auto header = findSection(lines, section);
     if (!header) {
         closeLastLine();
         out.push_back("[" + std::string(section) + "]" + std::string(newLine));
-        out.push_back(entry + std::string(newLine));
+        out.push_back(std::string(key) + "=" + std::string(value) + std::string(newLine));
     } else {
         std::size_t lastFilled = *header;
         std::optional<std::size_t> existing;
+        std::string spelling(key);
         for (std::size_t i = *header + 1; i < lines.size() && !sectionName(lines[i].body); ++i) {
             const auto found = keyLine(lines[i].body);
             if (found && sameName(found->key, key)) {
                 existing = i;
+                // The key keeps the spelling the file gives it.
+                spelling = found->key;
                 break;
             }
             if (!trimmed(lines[i].body).empty()) lastFilled = i;
         }
+        const std::string entry = spelling + "=" + std::string(value);
         if (existing) {
             out[*existing] = entry + std::string(lines[*existing].end.empty() ? newLine : lines[*existing].end);
         } else {
@@ -130,7 +151,7 @@ std::string setProfileValue(std::string_view text, std::string_view section,
         }
     }
 
-    std::string result;
+    std::string result(mark);
     for (const std::string& line : out) result += line;
     return result;
 }

@@ -1,31 +1,79 @@
-// Private profile files through the standard library's file streams, for
-// platforms without profile calls of their own.
+// Private profile files on systems without profile calls of their own: the
+// text rules of private_profile.cpp over a file read whole and replaced whole.
+// What the profile calls would do with an unusual file is kept: a link is
+// followed, a file the user may not write is left as it is, and anything but
+// a plain file (a pipe, a device) is as good as no file, never a wait.
 
 #include "synth/private_profile.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "common/file_replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 
 namespace nv {
 
 namespace {
 
-std::optional<std::string> fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// A settings file is a few kilobytes; a far larger one is no settings file
+// and is not read into memory.
+constexpr off_t kMaxProfileSize = 16 * 1024 * 1024;
+
+enum class FileState { Missing, Unusable, Read };
+
+struct ProfileFile {
+    FileState state = FileState::Missing;
+    std::string text;
+};
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+ProfileFile readProfileFile(const std::string& path) {
+    // Not blocking in the open: a pipe would wait there for a writer.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0) return {errno == ENOENT ? FileState::Missing : FileState::Unusable, {}};
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxProfileSize)
+        return {FileState::Unusable, {}};
+
+    ProfileFile result{FileState::Read, {}};
+    std::array<char, 8192> piece{};
+    for (;;) {
+        const ssize_t got = ::read(file.get(), piece.data(), piece.size());
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return {FileState::Unusable, {}};
+        }
+        result.text.append(piece.data(), static_cast<std::size_t>(got));
+        if (result.text.size() > static_cast<std::size_t>(kMaxProfileSize)) return {FileState::Unusable, {}};
+    }
+    return result;
 }
 
 } // namespace
 
 std::string readProfileString(const std::string& path, std::string_view section,
                               std::string_view key, std::string_view defaultText) {
-    if (const auto text = fileText(path)) {
-        if (auto value = findProfileValue(*text, section, key)) return *value;
+    const ProfileFile file = readProfileFile(path);
+    if (file.state == FileState::Read) {
+        if (auto value = findProfileValue(file.text, section, key)) return *value;
     }
     // Trailing blanks of a default are dropped, as the platform call does.
     std::string fallback(defaultText);
@@ -36,25 +84,12 @@ std::string readProfileString(const std::string& path, std::string_view section,
 
 bool writeProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
-    const std::string updated = setProfileValue(fileText(path).value_or(std::string()), section, key, value);
-    // Written beside the file and renamed over it, so a full disk leaves the
-    // old file whole instead of half a new one.
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << updated;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) std::remove(temporary.c_str());
-    return !error;
+    // A file that cannot be read cannot be rewritten without losing what it holds.
+    const ProfileFile file = readProfileFile(path);
+    if (file.state == FileState::Unusable) return false;
+    const std::string updated = setProfileValue(file.text, section, key, value);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(updated.data());
+    return replaceFileContent(path, std::span(bytes, updated.size())) == ReplaceResult::Replaced;
 }
 
 } // namespace nv

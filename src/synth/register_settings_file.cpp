@@ -11,66 +11,51 @@ namespace nv {
 
 namespace {
 
-struct ValueRange {
-    std::int32_t lowest;
-    std::int32_t highest;
-    std::string_view message;  // shown when a value lies outside
-};
-
-// A key whose accepted range depends on a one-bit field read before it.
-struct RangeSelector {
-    int word;
-    std::string_view name;
-    ValueRange whenSet;  // used when the selecting field is 1
-};
-
 struct SettingsKey {
     int word;
     std::string_view name;
     std::string_view defaultText;
-    ValueRange range;
-    std::optional<RangeSelector> selector;
+    std::string_view rangeMessage;  // shown when a value does not fit the field
 };
 
 constexpr std::string_view kBitMessage = "This bit is set to 0 or 1 !";
-constexpr ValueRange kBit{0, 1, kBitMessage};
 
-// Reading order. The R5 halves of the fractional numerator and denominator
-// hold ten bits, so they accept 0..1023: a larger value would reach the
-// neighbouring field in R5.
-const std::array<SettingsKey, 30> kReadOrder{{
-    {1, "RF_P", "0", kBit, std::nullopt},
-    {0, "RF_N", "54", {25, 1023, "25 < RF_N < 1024 !"},
-     RangeSelector{1, "RF_P", {49, 2045, "49 < RF_N < 2046 !"}}},
-    {0, "RF_FN", "360", {0, 4095, " 0 < RF_FN < 4096 !"}, std::nullopt},
-    {1, "RF_PD", "0", kBit, std::nullopt},
-    {1, "RF_R", "1", {1, 63, " 1 < RF_R < 64 !"}, std::nullopt},
-    {1, "RF_FD", "1188", {0, 4095, " 0 < RF_FD < 4096 !"}, std::nullopt},
-    {2, "IF_PD", "1", kBit, std::nullopt},
-    {4, "IF_P", "1", kBit, std::nullopt},
-    {2, "IF_N", "15400", {23, 262143, " 23 < IF_N < 262144 !"},
-     RangeSelector{4, "IF_P", {47, 524287, " 47 < IF_N < 524287!"}}},
-    {3, "ACCESS", "1", {1, 15, " 1 < ACCESS < 16!"}, std::nullopt},
-    {3, "RF_CPG", "3", {0, 15, " 0 < RF_CPG < 16!"}, std::nullopt},
-    {3, "IF_R", "200", {3, 4095, " 3 < IF_R < 4096!"}, std::nullopt},
-    {4, "ATPU", "0", kBit, std::nullopt},
-    {4, "DITH", "1", {0, 3, "0 < DITH < 4 "}, std::nullopt},
-    {4, "FM", "3", {0, 3, "0 < FM < 4 "}, std::nullopt},
-    {4, "OSC_2X", "0", kBit, std::nullopt},
-    {4, "OSC_OUT", "0", kBit, std::nullopt},
-    {4, "IF_CPP", "1", kBit, std::nullopt},
-    {4, "RF_CPP", "1", kBit, std::nullopt},
-    {4, "MUX", "9", {0, 15, "0 < MUX < 16 "}, std::nullopt},
-    {5, "RF_FD", "0", {0, 1023, "0 < RF_FD < 1024 "}, std::nullopt},
-    {5, "RF_FN", "0", {0, 1023, "0 < RF_FN < 1024 "}, std::nullopt},
-    {6, "CSR", "1", {0, 3, "0 < CSR < 4 "}, std::nullopt},
-    {6, "RF_CPF", "11", {0, 15, "0 < RF_CPF < 16"}, std::nullopt},
-    {6, "RF_TOC", "4", {0, 16383, "0 < RF_TOC < 16384 "}, std::nullopt},
-    {7, "DIV4", "0", kBit, std::nullopt},
-    {7, "IF_RST", "1", kBit, std::nullopt},
-    {7, "RF_RST", "0", kBit, std::nullopt},
-    {7, "IF_CPT", "0", kBit, std::nullopt},
-    {7, "RF_CPT", "0", kBit, std::nullopt},
+// Reading order. A value is accepted when its field holds it: every such value
+// can come from the tool itself (a System page control, a unit's words, a
+// table file's words) and is written back at the next close, so refusing it
+// would cost the user the file's later keys at the next start. The messages
+// name the accepted range, a < X < b standing for a up to b - 1.
+constexpr std::array<SettingsKey, 30> kReadOrder{{
+    {1, "RF_P", "0", kBitMessage},
+    {0, "RF_N", "54", " 0 < RF_N < 2048 !"},
+    {0, "RF_FN", "360", " 0 < RF_FN < 4096 !"},
+    {1, "RF_PD", "0", kBitMessage},
+    {1, "RF_R", "1", " 0 < RF_R < 64 !"},
+    {1, "RF_FD", "1188", " 0 < RF_FD < 4096 !"},
+    {2, "IF_PD", "1", kBitMessage},
+    {4, "IF_P", "1", kBitMessage},
+    {2, "IF_N", "15400", " 0 < IF_N < 524288 !"},
+    {3, "ACCESS", "1", " 0 < ACCESS < 16!"},
+    {3, "RF_CPG", "3", " 0 < RF_CPG < 16!"},
+    {3, "IF_R", "200", " 0 < IF_R < 4096!"},
+    {4, "ATPU", "0", kBitMessage},
+    {4, "DITH", "1", "0 < DITH < 4 "},
+    {4, "FM", "3", "0 < FM < 4 "},
+    {4, "OSC_2X", "0", kBitMessage},
+    {4, "OSC_OUT", "0", kBitMessage},
+    {4, "IF_CPP", "1", kBitMessage},
+    {4, "RF_CPP", "1", kBitMessage},
+    {4, "MUX", "9", "0 < MUX < 16 "},
+    {5, "RF_FD", "0", "0 < RF_FD < 1024 "},
+    {5, "RF_FN", "0", "0 < RF_FN < 1024 "},
+    {6, "CSR", "1", "0 < CSR < 4 "},
+    {6, "RF_CPF", "11", "0 < RF_CPF < 16"},
+    {6, "RF_TOC", "4", "0 < RF_TOC < 16384 "},
+    {7, "DIV4", "0", kBitMessage},
+    {7, "IF_RST", "1", kBitMessage},
+    {7, "RF_RST", "0", kBitMessage},
+    {7, "IF_CPT", "0", kBitMessage},
+    {7, "RF_CPT", "0", kBitMessage},
 }};
 
 struct SavedKey {
@@ -92,10 +77,29 @@ constexpr std::array<SavedKey, kPllFieldCount> kWriteOrder{{
     {7, "RF_RST"}, {7, "R7_C"},
 }};
 
-const ValueRange& rangeFor(const SettingsKey& key, const PllRegisterSet& registers) {
-    if (key.selector && registers.field(key.selector->word, key.selector->name) == 1)
-        return key.selector->whenSet;
-    return key.range;
+// The value the key's text stands for, or the message that refuses it.
+struct KeyReading {
+    std::optional<std::int32_t> value;
+    std::string refusal;
+};
+
+KeyReading readKey(const SettingsKey& key, const std::string& text) {
+    if (text.empty())
+        return {std::nullopt, "Get " + std::string(key.name) + " Failed!\nDefault=" + std::string(key.defaultText)};
+    const auto value = tryStrToInt(text);
+    if (!value) return {std::nullopt, ConvertError(text).what()};
+    const PllField& field = kPllFields[*findPllField(key.word, key.name)];
+    if (*value < 0 || *value > fieldMaximum(field)) return {std::nullopt, std::string(key.rangeMessage)};
+    if (key.name == "IF_N") {
+        // The IF divider is taken a second time as a real number, which
+        // knows no hexadecimal.
+        try {
+            return {static_cast<std::int32_t>(strToFloat(text)), {}};
+        } catch (const ConvertError&) {
+            return {std::nullopt, "'" + text + "' is not a valid floating point value"};
+        }
+    }
+    return {*value, {}};
 }
 
 } // namespace
@@ -107,41 +111,22 @@ std::string registerSettingsPath(const std::string& startFolder) {
 std::string registerSection(int word) { return "Reg " + std::to_string(word); }
 
 bool loadRegisterSettings(PllRegisterSet& registers, const std::string& path, UiHooks& hooks) {
+    bool allRead = true;
     for (const SettingsKey& key : kReadOrder) {
         const std::string text =
             readProfileString(path, registerSection(key.word), key.name, key.defaultText);
-        if (text.empty()) {
-            hooks.showMessage("Get " + std::string(key.name) + " Failed!\nDefault=" +
-                              std::string(key.defaultText));
-            return false;
+        // A refused value costs its own key only: the key keeps what it
+        // holds, and the keys after it are still read.
+        const KeyReading reading = readKey(key, text);
+        if (!reading.value) {
+            hooks.showMessage(reading.refusal);
+            allRead = false;
+            continue;
         }
-        // Letters where a number belongs end the reading like any other bad
-        // value: the window still comes up whole.
-        const auto value = tryStrToInt(text);
-        if (!value) {
-            hooks.showMessage(ConvertError(text).what());
-            return false;
-        }
-        const ValueRange& range = rangeFor(key, registers);
-        if (*value < range.lowest || *value > range.highest) {
-            hooks.showMessage(std::string(range.message));
-            return false;
-        }
-        std::int32_t stored = *value;
-        if (key.name == "IF_N") {
-            // The IF divider is taken a second time as a real number, which
-            // knows no hexadecimal.
-            try {
-                stored = static_cast<std::int32_t>(strToFloat(text));
-            } catch (const ConvertError&) {
-                hooks.showMessage("'" + text + "' is not a valid floating point value");
-                return false;
-            }
-        }
-        registers.setField(key.word, key.name, stored);
+        registers.setField(key.word, key.name, *reading.value);
         if (key.word == 1 && key.name == "RF_P") registers.setPrescalerFromRfP();
     }
-    return true;
+    return allRead;
 }
 
 void saveRegisterSettings(const PllRegisterSet& registers, const std::string& path) {

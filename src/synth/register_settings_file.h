@@ -1,9 +1,9 @@
 #pragma once
 // The register settings file keeps the synthesizer's fields from one run to
 // the next: read once when the window first shows, written at every close.
-// Each read value is checked against its range; the first empty, unreadable
-// or out-of-range value is reported and ends the reading, the fields not yet
-// read keep what they hold, and start-up carries on.
+// Each read value is checked against its field; an empty, unreadable or
+// out-of-range value is reported and leaves its own field as it is, and the
+// reading goes on with the next key.
 
 #include "common/ui_hooks.h"
 #include "synth/pll_register_set.h"
@@ -22,7 +22,7 @@ std::string registerSettingsPath(const std::string& startFolder);
 std::string registerSection(int word);
 
 // Reads the 30 user-settable fields in their fixed order; messages go through
-// hooks.showMessage. True when every key was read.
+// hooks.showMessage. True when every key was accepted.
 bool loadRegisterSettings(PllRegisterSet& registers, const std::string& path, UiHooks& hooks);
 
 // Writes all 42 fields, section by section; keys and lines the file holds

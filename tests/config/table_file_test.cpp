@@ -1,6 +1,7 @@
 #include "config/table_file.h"
 
 #include "config/editing_rules.h"
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,86 @@ TEST_F(TableFile, SaveThroughALinkKeepsTheLinkAndFillsItsFile) {
     EXPECT_EQ(fs::file_size(real), 4116u);
 }
 
+TEST_F(TableFile, SaveThroughALinkToNoFileYetMakesThatFile) {
+    fs::create_directory(dir / "tables");
+    fs::create_symlink("tables/unit.tbl", dir / "link.tbl");
+    UnitImage image = startupImage();
+    ASSERT_EQ(saveTableFile(image, dir / "link.tbl"), SaveResult::Saved);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "link.tbl")));
+    EXPECT_EQ(fs::file_size(dir / "tables" / "unit.tbl"), 4116u);
+    EXPECT_EQ(fs::read_symlink(dir / "link.tbl"), "tables/unit.tbl");
+}
+
+TEST_F(TableFile, SaveThroughALoopOfLinksIsRefused) {
+    fs::create_symlink("b.tbl", dir / "a.tbl");
+    fs::create_symlink("a.tbl", dir / "b.tbl");
+    UnitImage image = startupImage();
+    EXPECT_EQ(saveTableFile(image, dir / "a.tbl"), SaveResult::NotOpened);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "a.tbl")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "b.tbl")));
+}
+
+// What an ordinary user may do decides; these run as one even when the tests
+// run as root. The child's exit code is the save's result.
+class TableFileAsUser : public TableFile {
+protected:
+    void SetUp() override {
+        fs::create_directory(folderPath);
+        ASSERT_TRUE(test::giveToChild(folderPath));
+        writeAll(file, old);
+        ASSERT_TRUE(test::giveToChild(file));
+    }
+    void TearDown() override { fs::permissions(folderPath, fs::perms::owner_all); }
+    static void noNewFiles(const fs::path& folder) {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    }
+    std::optional<SaveResult> saveAsUser(const FileWriter& write = writeWholeFile) {
+        const auto outcome = test::runInChild(
+            [&] {
+                UnitImage image = startupImage();
+                return static_cast<int>(saveTableFile(image, file, write));
+            },
+            test::ChildUser::Unprivileged);
+        if (!outcome || *outcome == test::kCannotDropRoot) return std::nullopt;
+        return static_cast<SaveResult>(*outcome);
+    }
+
+    const fs::path folderPath = dir / "tables";
+    const fs::path file = folderPath / "unit.tbl";
+    const std::vector<Byte> old = patternedTable(5000);
+};
+
+TEST_F(TableFileAsUser, SaveOverAWritableFileInAFolderThatTakesNoNewFile) {
+    noNewFiles(folderPath);
+    const auto result = saveAsUser();
+    if (!result) GTEST_SKIP() << "cannot run a child as an ordinary user here";
+    EXPECT_EQ(*result, SaveResult::Saved);
+    UnitImage image = startupImage();
+    EXPECT_EQ(readAll(file), assembleTableFile(image));
+}
+
+TEST_F(TableFileAsUser, FailedSaveInPlacePutsTheOldContentBack) {
+    noNewFiles(folderPath);
+    const FileWriter diskFull = [](const fs::path& p, std::span<const Byte> bytes) {
+        writeWholeFile(p, bytes.first(1000));
+        return false;
+    };
+    const auto result = saveAsUser(diskFull);
+    if (!result) GTEST_SKIP() << "cannot run a child as an ordinary user here";
+    EXPECT_EQ(*result, SaveResult::WriteFailed);
+    EXPECT_EQ(readAll(file), old);
+}
+
+TEST_F(TableFileAsUser, ReadOnlyFileIsRefusedAndKept) {
+    fs::permissions(file, fs::perms::owner_read | fs::perms::others_read);
+    const auto result = saveAsUser();
+    if (!result) GTEST_SKIP() << "cannot run a child as an ordinary user here";
+    EXPECT_EQ(*result, SaveResult::NotOpened);
+    EXPECT_EQ(readAll(file), old);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::others_read);
+}
+
 TEST_F(TableFile, SaveThatCannotOpenLeavesImageAndFolderAlone) {
     const fs::path targets[] = {dir / "missing" / "unit.tbl", dir / "folder.tbl"};
     fs::create_directory(dir / "folder.tbl");
@@ -161,6 +242,14 @@ TEST_F(TableFile, OpenNeedsOnly2648Bytes) {
     writeAll(file, patternedTable(2648));
     UnitImage image = startupImage();
     EXPECT_EQ(openTableFile(image, file), OpenResult::Opened);
+
+    // The same from memory, as a fuzzer feeds it.
+    UnitImage fromMemory = startupImage();
+    const std::vector<Byte> table = patternedTable(4116);
+    EXPECT_EQ(openTableBytes(fromMemory, std::span(table).first(2647)), OpenResult::Failed);
+    EXPECT_TRUE(sameImage(fromMemory, startupImage()));
+    EXPECT_EQ(openTableBytes(fromMemory, table), OpenResult::Opened);
+    EXPECT_TRUE(sameImage(fromMemory, image));
 }
 
 TEST_F(TableFile, FailedOpenLeavesTheImageExactlyAsItWas) {

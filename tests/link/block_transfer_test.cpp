@@ -126,6 +126,43 @@ TEST(WriteDevice, UnitNotFound) {
     EXPECT_EQ(rig.hooks.lastStatus(), msg::kReady);
 }
 
+// A refused request ends without a word from the frame layer; the unit may
+// already be erased, and the user must hear it.
+TEST(WriteDevice, RefusedEraseOrWriteSaysWhatTheUnitMayHold) {
+    const struct {
+        const char* what;
+        sim::Faults faults;
+        const char* notice;
+        unsigned requests;
+    } cases[] = {
+        {"erase refused", [] { sim::Faults f; f.rejectCommand = cmd::kErase; return f; }(), msg::kEraseFailed, 2},
+        {"configuration write refused", [] { sim::Faults f; f.rejectCommand = cmd::kWrite; return f; }(),
+         msg::kWritePartlyDone, 3},
+        {"model record write refused", [] { sim::Faults f; f.rejectRequest = 7; return f; }(),
+         msg::kWritePartlyDone, 7},
+        {"silent at the database write", [] { sim::Faults f; f.silentFromRequest = 5; return f; }(),
+         msg::kWritePartlyDone, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceLinkRig rig(c.faults);
+        rig.image.buildStartupImage();
+
+        rig.transfer.WriteDevice();
+
+        ASSERT_FALSE(rig.hooks.boxes.empty());
+        EXPECT_EQ(rig.hooks.boxes.back().text, c.notice);
+        EXPECT_EQ(rig.hooks.boxes.back().icon, BoxIcon::Exclamation);
+        EXPECT_FALSE(rig.hooks.sawMessage(msg::kTransmitSuccess));
+        EXPECT_EQ(rig.hooks.lastStatus(), msg::kWriteFailedStatus);
+        EXPECT_EQ(rig.hooks.progressPosition, 0);
+        EXPECT_EQ(rig.window.writeEnabled, true);
+        EXPECT_FALSE(rig.window.resetEnabled.value_or(false));
+        EXPECT_FALSE(rig.port.IsOpen());
+        EXPECT_EQ(rig.requestCount(), c.requests);
+    }
+}
+
 TEST(ReadDevice, BringsBackWhatWriteStored) {
     DeviceLinkRig rig;
     editedImage(rig.image);
@@ -178,6 +215,48 @@ TEST(ReadDevice, BlankImagesAreNotAskedFor) {
     EXPECT_EQ(rig.requestCount(), 3u);  // connect, model record, firmware version
     EXPECT_EQ(rig.image.configImage, rig.image.blankBlock);
     EXPECT_EQ(rig.image.databaseImage, rig.image.blankBlock);
+}
+
+// An erased unit answers with 0xFF everywhere; taken in, every field would
+// show 0xFF characters under "Read Sucess!".
+TEST(ReadDevice, AnErasedUnitHoldsNoConfigurationAndChangesNothing) {
+    DeviceLinkRig rig({}, /*blankUnit=*/true);
+    rig.image.buildStartupImage();
+    rig.image.setConfigByte(cfg::kLedMode, 3);
+    const UnitImage before = rig.image;
+
+    rig.transfer.ReadDevice();
+
+    ASSERT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kNoConfiguration});
+    EXPECT_EQ(rig.hooks.lastStatus(), msg::kReady);
+    EXPECT_EQ(rig.image.workingConfig, before.workingConfig);
+    EXPECT_EQ(rig.image.configImage, before.configImage);
+    EXPECT_EQ(rig.image.databaseImage, before.databaseImage);
+    EXPECT_EQ(rig.image.modelImage, before.modelImage);
+    EXPECT_EQ(std::memcmp(rig.image.keyTable.data(), before.keyTable.data(), sizeof before.keyTable), 0);
+    EXPECT_EQ(rig.window.refreshes, 0);
+    EXPECT_FALSE(rig.window.versionCaption.has_value());
+    EXPECT_EQ(rig.window.readEnabled, true);
+    EXPECT_FALSE(rig.port.IsOpen());
+}
+
+// An erase that went through before a write failed leaves the pager database
+// blank under a configuration: no configuration to read either.
+TEST(ReadDevice, AUnitLeftPartlyWrittenIsNotReadEither) {
+    DeviceLinkRig rig;
+    rig.image.buildStartupImage();
+    rig.setFaults([] { sim::Faults f; f.rejectRequest = 5; return f; }());  // the database write
+    rig.transfer.WriteDevice();
+    ASSERT_EQ(rig.unitBytes(kDatabaseAddress, kBlockSize), std::vector<Byte>(kBlockSize, 0xFF));
+    rig.setFaults({});
+    rig.hooks.boxes.clear();
+    const UnitImage before = rig.image;
+
+    rig.transfer.ReadDevice();
+
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kNoConfiguration});
+    EXPECT_EQ(rig.image.databaseImage, before.databaseImage);
+    EXPECT_EQ(rig.window.refreshes, 0);
 }
 
 // A read that fails at any step leaves the image as it was and the window

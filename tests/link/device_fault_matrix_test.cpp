@@ -126,6 +126,18 @@ std::vector<Row> matrix() {
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.fault; }
 
+// A write that failed once the unit was asked to erase says so last, in the
+// status bar and in a box: what the unit may hold, or the read-back mismatch.
+void expectWriteFailureTold(DeviceLinkRig& rig, bool succeeded) {
+    if (succeeded || !rig.hooks.sawStatus(msg::kErasing)) return;
+    EXPECT_EQ(rig.hooks.lastStatus(), msg::kWriteFailedStatus);
+    ASSERT_FALSE(rig.hooks.boxes.empty());
+    const std::string& last = rig.hooks.boxes.back().text;
+    EXPECT_TRUE(last == msg::kEraseFailed || last == msg::kWritePartlyDone || last == msg::kImageEraseFailed ||
+                last == msg::kImageWritePartlyDone || last.starts_with("Read Error!"))
+        << last;
+}
+
 class DeviceFaultMatrix : public ::testing::TestWithParam<Row> {};
 
 TEST_P(DeviceFaultMatrix, EndsCleanlyAndTellsTheTruth) {
@@ -175,6 +187,7 @@ TEST_P(DeviceFaultMatrix, EndsCleanlyAndTellsTheTruth) {
         } else {
             EXPECT_FALSE(rig.window.resetEnabled.value_or(false));
         }
+        expectWriteFailureTold(rig, succeeded);
         break;
     }
     case Operation::Read: {
@@ -213,6 +226,7 @@ TEST_P(DeviceFaultMatrix, EndsCleanlyAndTellsTheTruth) {
         const bool readError = !rig.hooks.boxes.empty() && rig.hooks.boxes.back().text.starts_with("Read Error!");
         EXPECT_EQ(rig.port.IsOpen(), readError);
         EXPECT_EQ(rig.frames.s29Source(), nullptr);
+        expectWriteFailureTold(rig, succeeded);
         break;
     }
     }

@@ -105,6 +105,24 @@ TEST(ImageFileParsing, CarriageReturnsAreHarmless) {
     EXPECT_EQ(crlf.ImageByteCount, 39u);
 }
 
+// Only a line with nothing in it does not count: a header line holding a lone
+// carriage return is the header, and the record after it is read.
+TEST(ImageFileParsing, AHeaderLineOfJustACarriageReturnIsTheHeader) {
+    ProgramImage image;
+    parseImageText("\r\n" + s2Record(0xE0000, {1, 2}) + "\r\n" + kS8End + "\r\n", image);
+    EXPECT_EQ(image.ImageByteCount, 2u);
+    EXPECT_EQ(image.bytes[0], 1);
+}
+
+TEST(ImageFileParsing, CountAndStartAddressRecordsAreNoDamage) {
+    ProgramImage image;
+    const std::string text = imageFileText({s2Record(0xE0000, {1}), "S5030001FB", "S6040000010A", "S70500000000FA",
+                                            "S804000000FB", "S9030000FC"});
+    EXPECT_EQ(parseImageText(text, image), 0u);
+    EXPECT_EQ(image.ImageByteCount, 1u);
+    EXPECT_TRUE(isBlank(std::span<const Byte>(image.bytes).subspan(1, 65533)));
+}
+
 TEST(ImageFileParsing, LowerCaseDigitsAreRead) {
     ProgramImage image;
     parseImageText(std::string(kS0Header) + "\ns2060e00aabeef00\n", image);
@@ -212,6 +230,31 @@ TEST_F(ImageFileLoading, FailuresLeaveTheImageAsItWas) {
     }
 }
 
+// Programming such an image would erase the unit's image area, firmware
+// version included, and write nothing but the sum.
+TEST_F(ImageFileLoading, AFileWithoutADataByteIsRefusedAndTheImageKept) {
+    ProgramImage earlier;
+    parseImageText(imageFileText({s2Record(0xE0000, {5, 6})}), earlier);
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"no bytes", ""},
+        {"a header only", std::string(kS0Header) + "\n"},
+        {"header and terminator", imageFileText({})},
+        {"carriage returns only", imageFileText({s2Record(0xE0000, {1, 2})}, "\r")},
+        {"binary", std::string("\x7F" "ELF\x02\x01\x01\x00\n\x00\x00\xFF\n\x03", 14)},
+        {"records outside the image only", imageFileText({s2Record(0xD0000, {1})})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramImage image = earlier;
+        EXPECT_EQ(loadImageFile(file("image.s29", c.text), image).status, ImageFileStatus::NoData);
+        EXPECT_EQ(image.bytes, earlier.bytes);
+        EXPECT_EQ(image.ImageByteCount, earlier.ImageByteCount);
+    }
+}
+
 // ---- programming the unit ---------------------------------------------------
 
 constexpr const char* kFileName = "/images/board.s29";
@@ -303,19 +346,46 @@ TEST(WriteImage, SilentUnitIsNotFound) {
     EXPECT_EQ(rig.hooks.lastStatus(), msg::kReady);
 }
 
-TEST(WriteImage, RejectedChunkEndsSilentlyWithThePortClosed) {
-    sim::Faults reject;
-    reject.rejectRequest = 4;  // the second chunk written
-    DeviceLinkRig rig(reject);
+// A refused erase or write ends with what the unit may now hold, in a box and
+// in the status bar, never under " Erase ......" or " Write ......".
+TEST(WriteImage, RefusedEraseOrChunkSaysWhatTheUnitMayHold) {
+    const struct {
+        const char* what;
+        unsigned request;
+        const char* notice;
+    } cases[] = {
+        {"erase refused", 2, msg::kImageEraseFailed},
+        {"second chunk refused", 4, msg::kImageWritePartlyDone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Faults reject;
+        reject.rejectRequest = c.request;
+        DeviceLinkRig rig(reject);
+        ImageProgramming programming(rig.connection, rig.transfer);
+
+        programming.WriteImage(twoChunkImage(), kFileName);
+
+        ASSERT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{c.notice});
+        EXPECT_EQ(rig.hooks.boxes[0].icon, BoxIcon::Exclamation);
+        EXPECT_EQ(rig.hooks.lastStatus(), msg::kWriteFailedStatus);
+        EXPECT_FALSE(rig.port.IsOpen());
+        EXPECT_EQ(rig.window.writeEnabled, true);
+        EXPECT_EQ(rig.requestCount(), c.request);
+    }
+}
+
+TEST(WriteImage, AnImageWithoutDataIsNeverSent) {
+    DeviceLinkRig rig;
     ImageProgramming programming(rig.connection, rig.transfer);
+    ProgramImage empty;
+    parseImageText(imageFileText({}), empty);
 
-    programming.WriteImage(twoChunkImage(), kFileName);
+    programming.WriteImage(empty, kFileName);
 
-    EXPECT_TRUE(rig.hooks.boxes.empty());
-    EXPECT_FALSE(rig.port.IsOpen());
-    EXPECT_EQ(rig.window.writeEnabled, true);
-    EXPECT_EQ(rig.hooks.lastStatus(), msg::kWriting);
-    EXPECT_EQ(rig.requestCount(), 4u);
+    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kOpenFileFirst});
+    EXPECT_EQ(rig.requestCount(), 0u);
+    EXPECT_EQ(rig.unitBytes(0xEFE00, 2), (std::vector<Byte>{0x01, 0x05}));
 }
 
 TEST(WriteImage, WithoutAnOpenedFileNothingIsSent) {

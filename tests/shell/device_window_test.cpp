@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -147,6 +148,8 @@ TEST_F(DeviceCommands, WrittenValuesComeBackIntoAFreshWindowAndResetFollows) {
     window->btReset->click();
     EXPECT_EQ(window->statusText(), QString::fromLatin1(msg::kResetSuccess));
     EXPECT_FALSE(window->btReset->isEnabled());
+    // The reset text is no transfer to show progress of: the bar is empty.
+    EXPECT_EQ(window->PB1->value(), 0);
 
     // A fresh window reads it all back.
     window.reset();
@@ -219,6 +222,33 @@ TEST_F(DeviceCommands, FileCommandsWaitWhileAWriteWaitsForTheUnit) {
 
     window->SpeedButton3->click();  // once the transfer has ended, Open runs again
     EXPECT_EQ(prompter.dialogs.size(), 1u);
+}
+
+TEST_F(DeviceCommands, RefusedEraseSaysTheUnitMayBeErased) {
+    sim::Faults refuse;
+    refuse.rejectCommand = cmd::kErase;
+    startUnit(refuse);
+    window->SpeedButton6->click();
+    ASSERT_EQ(prompter.texts(), std::vector<std::string>{msg::kEraseFailed});
+    EXPECT_EQ(prompter.boxes[0].caption, "NV820 Zeda");
+    EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::Exclamation);
+    EXPECT_EQ(window->statusText().toStdString(), msg::kWriteFailedStatus);
+    EXPECT_TRUE(window->Write1->isEnabled());
+    EXPECT_FALSE(window->btReset->isEnabled());
+    EXPECT_EQ(window->PB1->value(), 0);
+}
+
+TEST_F(DeviceCommands, ReadFromAnErasedUnitKeepsTheWindow) {
+    startUnit({}, /*blank=*/true);
+    window->edtAddr[0]->setText("1111111");
+    window->lblVersion->setText("1.02");
+    const auto before = controlValues(*window);
+    window->SpeedButton5->click();
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kNoConfiguration});
+    EXPECT_EQ(controlValues(*window), before);
+    EXPECT_EQ(window->lblVersion->text(), "1.02");
+    EXPECT_EQ(window->statusText(), " Ready");
+    EXPECT_TRUE(window->Read1->isEnabled());
 }
 
 TEST_F(DeviceCommands, ReadFromAMissingUnitSaysSoAndKeepsTheWindow) {

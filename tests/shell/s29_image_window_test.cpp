@@ -120,6 +120,33 @@ TEST_F(S29ImageWindow, FileThatCannotBeReadIsAFileErrorAndLeavesNoName) {
     EXPECT_TRUE(window->lblFilename->text().isEmpty());
 }
 
+// Writing it would erase the unit's image area, firmware version included,
+// and program nothing but the sum.
+TEST_F(S29ImageWindow, AFileWithoutDataIsRefusedAndNeverReachesTheUnit) {
+    open(imageFile(imageFileText({s2Record(0xE0000, {1, 2, 3})}, "\r")));  // carriage returns only
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].text, kImageWithoutData);
+    EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::Warning);
+    EXPECT_TRUE(window->lblFilename->text().isEmpty());
+
+    prompter.clear();
+    const unsigned before = requestCount();
+    window->Write1->trigger();
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kOpenFileFirst});
+    EXPECT_EQ(requestCount(), before);
+    EXPECT_EQ(unitBytes(0xEFE00, 2), (std::vector<Byte>{0x01, 0x05}));
+}
+
+TEST_F(S29ImageWindow, RefusedEraseIsToldWithWhatTheUnitMayHold) {
+    open(imageFile(imageFileText({s2Record(0xE0000, {1, 2, 3})})));
+    server->withUnit([](sim::SimulatedUnit& u) { u.faults().rejectCommand = cmd::kErase; });
+    prompter.clear();
+    window->Write1->trigger();
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kImageEraseFailed});
+    EXPECT_EQ(window->statusText().toStdString(), msg::kWriteFailedStatus);
+    EXPECT_TRUE(window->Write1->isEnabled());
+}
+
 TEST_F(S29ImageWindow, SkippedRecordsAreToldOnceAfterTheLoad) {
     const std::string path =
         imageFile(imageFileText({"S2140E0010000102", s2Record(0xE0000, {9}), s2Record(0x90000, {1, 2})}));

@@ -185,22 +185,24 @@ TEST_F(SynthWindow, WordsFromATableFileAreShownWithTheirOwnPrescaler) {
     }
 }
 
-TEST_F(SynthWindow, EmptyValueInTheSettingsFileStillBringsTheWindowUp) {
+// A bad value costs its own key only: the window comes up with the keys
+// after it read from the file.
+TEST_F(SynthWindow, EmptyValueInTheSettingsFileCostsOnlyItsKey) {
     start("[Reg 0]\nRF_N=\nRF_FN=100\n");
     ASSERT_EQ(prompter.boxes.size(), 1u);
     EXPECT_EQ(prompter.boxes[0].text, "Get RF_N Failed!\nDefault=54");
     EXPECT_EQ(prompter.boxes[0].caption, "NV820 Zeda");
-    // Start-up values for everything: 14,850,000 x 30 + 2,500 x 721.
-    EXPECT_EQ(frequency->text(), "447302500");
+    // RF_N keeps 54, RF_FN 100 is read, the rest are defaults: 14,850,000 x 30 + 2,500 x 100.
+    EXPECT_EQ(frequency->text(), "445750000");
     EXPECT_EQ(control<QLineEdit>("edtAddr1")->text(), "1234560");
 }
 
-TEST_F(SynthWindow, LettersInTheSettingsFileStillBringTheWindowUp) {
+TEST_F(SynthWindow, LettersInTheSettingsFileCostOnlyTheirKey) {
     start("[Reg 0]\nRF_N=abc\n");
     ASSERT_EQ(prompter.boxes.size(), 1u);
     EXPECT_EQ(prompter.boxes[0].text, "'abc' is not a valid integer value");
-    EXPECT_EQ(frequency->text(), "447302500");
-    EXPECT_EQ(word(0), 0x06C5A2u) << "start-up fields packed: RF_N 54, RF_FN 721";
+    EXPECT_EQ(frequency->text(), "446400000");
+    EXPECT_EQ(word(0), 0x06C2D0u) << "RF_N 54 kept, RF_FN 360 read";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace nv {
@@ -41,7 +42,9 @@ TEST_F(RegisterSettingsFile, NoFileGivesTheDefaultsWithoutAWord) {
     EXPECT_EQ(frequencyText(registers), "446400000");
 }
 
-TEST_F(RegisterSettingsFile, EachFileIsReadUpToItsFirstBadValue) {
+// A refused value costs its own key only: its message, the key keeps what it
+// held, and every later key is still read.
+TEST_F(RegisterSettingsFile, EachBadValueIsRefusedAlone) {
     struct Case {
         const char* name;
         std::string text;
@@ -49,44 +52,38 @@ TEST_F(RegisterSettingsFile, EachFileIsReadUpToItsFirstBadValue) {
         std::vector<FieldValue> fields;
     };
     const std::vector<Case> cases = {
-        {"empty value stops before its default and every later key",
-         "[Reg 0]\nRF_N=\nRF_FN=100\n", "Get RF_N Failed!\nDefault=54",
-         {{0, "RF_N", 54}, {0, "RF_FN", 721}, {1, "RF_R", 1}, {6, "RF_TOC", 4}}},
-        {"blank value is empty too", "[Reg 1]\nRF_P=   \n", "Get RF_P Failed!\nDefault=0",
-         {{1, "RF_P", 0}, {0, "RF_FN", 721}}},
-        {"bit out of range", "[Reg 1]\nRF_P=2\n", "This bit is set to 0 or 1 !",
-         {{1, "RF_P", 0}, {0, "RF_FN", 721}}},
+        {"empty value keeps the field, not its default, and later keys are read",
+         "[Reg 0]\nRF_N=\nRF_FN=100\n[Reg 1]\nRF_R=9\n", "Get RF_N Failed!\nDefault=54",
+         {{0, "RF_N", 54}, {0, "RF_FN", 100}, {1, "RF_R", 9}, {6, "RF_TOC", 4}}},
+        {"blank value is empty too", "[Reg 1]\nRF_P=   \n[Reg 0]\nRF_FN=5\n", "Get RF_P Failed!\nDefault=0",
+         {{1, "RF_P", 0}, {0, "RF_FN", 5}}},
+        {"bit out of range", "[Reg 1]\nRF_P=2\nRF_R=7\n", "This bit is set to 0 or 1 !",
+         {{1, "RF_P", 0}, {1, "RF_R", 7}}},
         {"letters", "[Reg 0]\nRF_N=abc\nRF_FN=100\n", "'abc' is not a valid integer value",
-         {{0, "RF_N", 54}, {0, "RF_FN", 721}}},
-        {"number too large for 32 bits", "[Reg 0]\nRF_N=99999999999\n",
-         "'99999999999' is not a valid integer value", {{0, "RF_FN", 721}}},
+         {{0, "RF_N", 54}, {0, "RF_FN", 100}}},
+        {"number too large for 32 bits", "[Reg 0]\nRF_N=99999999999\nRF_FN=7\n",
+         "'99999999999' is not a valid integer value", {{0, "RF_N", 54}, {0, "RF_FN", 7}}},
         {"hexadecimal", "[Reg 0]\nRF_N=0x36\nRF_FN=$64\n", nullptr, {{0, "RF_N", 54}, {0, "RF_FN", 100}}},
         {"other case and blanks around the equals sign", "[reg 0]\n  rf_n = 100 \n[REG 1]\nrf_r=7\n",
          nullptr, {{0, "RF_N", 100}, {1, "RF_R", 7}}},
-        {"RF_P 0 accepts 25", "[Reg 0]\nRF_N=25\n", nullptr, {{0, "RF_N", 25}}},
-        {"RF_P 0 accepts 1023", "[Reg 0]\nRF_N=1023\n", nullptr, {{0, "RF_N", 1023}}},
-        {"RF_P 0 refuses 24", "[Reg 0]\nRF_N=24\n", "25 < RF_N < 1024 !", {{0, "RF_N", 54}}},
-        {"RF_P 0 refuses 1024", "[Reg 0]\nRF_N=1024\n", "25 < RF_N < 1024 !", {{0, "RF_N", 54}}},
-        {"RF_P 1 accepts 49", "[Reg 1]\nRF_P=1\n[Reg 0]\nRF_N=49\n", nullptr, {{0, "RF_N", 49}}},
-        {"RF_P 1 accepts 2045", "[Reg 1]\nRF_P=1\n[Reg 0]\nRF_N=2045\n", nullptr, {{0, "RF_N", 2045}}},
-        {"RF_P 1 refuses 48", "[Reg 1]\nRF_P=1\n[Reg 0]\nRF_N=48\n", "49 < RF_N < 2046 !",
-         {{1, "RF_P", 1}, {0, "RF_N", 54}}},
-        {"RF_P 1 refuses 2046", "[Reg 1]\nRF_P=1\n[Reg 0]\nRF_N=2046\n", "49 < RF_N < 2046 !",
-         {{0, "RF_N", 54}}},
-        {"RF_R 0 never reaches the fields", "[Reg 1]\nRF_R=0\n", " 1 < RF_R < 64 !",
-         {{1, "RF_R", 1}, {1, "RF_FD", 2376}}},
+        {"RF_N takes all eleven bits", "[Reg 0]\nRF_N=0\n[Reg 3]\nACCESS=0\n", nullptr,
+         {{0, "RF_N", 0}, {3, "ACCESS", 0}}},
+        {"RF_N 2047", "[Reg 0]\nRF_N=2047\n", nullptr, {{0, "RF_N", 2047}}},
+        {"RF_N 2048", "[Reg 0]\nRF_N=2048\n", " 0 < RF_N < 2048 !", {{0, "RF_N", 54}}},
+        {"negative", "[Reg 0]\nRF_N=-1\n", " 0 < RF_N < 2048 !", {{0, "RF_N", 54}}},
+        {"ACCESS 16", "[Reg 3]\nACCESS=16\nIF_R=3000\n", " 0 < ACCESS < 16!",
+         {{3, "ACCESS", 1}, {3, "IF_R", 3000}}},
+        {"RF_R 0 and IF_R 0 are words a unit can hold", "[Reg 1]\nRF_R=0\n[Reg 3]\nIF_R=0\n", nullptr,
+         {{1, "RF_R", 0}, {3, "IF_R", 0}}},
+        {"RF_R 64", "[Reg 1]\nRF_R=64\n", " 0 < RF_R < 64 !", {{1, "RF_R", 1}}},
         {"RF_FD of R1", "[Reg 1]\nRF_FD=4096\n", " 0 < RF_FD < 4096 !", {{1, "RF_FD", 2376}}},
-        {"IF_P 1 accepts 524287", "[Reg 2]\nIF_N=524287\n", nullptr, {{2, "IF_N", 524287}}},
-        {"IF_P 1 refuses 524288", "[Reg 2]\nIF_N=524288\n", " 47 < IF_N < 524287!",
-         {{2, "IF_N", 15400}}},
-        {"IF_P 0 refuses 262144", "[Reg 4]\nIF_P=0\n[Reg 2]\nIF_N=262144\n", " 23 < IF_N < 262144 !",
-         {{4, "IF_P", 0}, {2, "IF_N", 15400}}},
+        {"IF_N takes all nineteen bits", "[Reg 4]\nIF_P=0\n[Reg 2]\nIF_N=524287\n", nullptr,
+         {{4, "IF_P", 0}, {2, "IF_N", 524287}}},
+        {"IF_N 524288", "[Reg 2]\nIF_N=524288\n", " 0 < IF_N < 524288 !", {{2, "IF_N", 15400}}},
         {"hexadecimal IF_N fails its second reading", "[Reg 2]\nIF_N=0x3C28\n[Reg 3]\nRF_CPG=5\n",
-         "'0x3C28' is not a valid floating point value", {{2, "IF_N", 15400}, {3, "RF_CPG", 9}}},
-        {"R5 halves hold ten bits", "[Reg 5]\nRF_FD=1024\n", "0 < RF_FD < 1024 ",
-         {{5, "RF_FD", 0}, {6, "CSR", 1}}},
-        {"R5 numerator likewise", "[Reg 5]\nRF_FD=1023\nRF_FN=4095\n", "0 < RF_FN < 1024 ",
-         {{5, "RF_FD", 1023}, {5, "RF_FN", 0}}},
+         "'0x3C28' is not a valid floating point value", {{2, "IF_N", 15400}, {3, "RF_CPG", 5}}},
+        {"R5 halves hold ten bits", "[Reg 5]\nRF_FD=1024\nRF_FN=1023\n", "0 < RF_FD < 1024 ",
+         {{5, "RF_FD", 0}, {5, "RF_FN", 1023}}},
         {"RF_TOC", "[Reg 6]\nRF_TOC=16384\n", "0 < RF_TOC < 16384 ", {{6, "RF_TOC", 4}}},
         {"last key", "[Reg 7]\nRF_CPT=-1\n[Reg 3]\nRF_CPG=5\n", "This bit is set to 0 or 1 !",
          {{3, "RF_CPG", 5}, {7, "RF_CPT", 0}}},
@@ -112,6 +109,45 @@ TEST_F(RegisterSettingsFile, EachFileIsReadUpToItsFirstBadValue) {
             EXPECT_TRUE(seen.boxes.empty());
         }
         for (const FieldValue& f : c.fields) EXPECT_EQ(fresh.field(f.word, f.name), f.value) << f.name;
+    }
+}
+
+TEST_F(RegisterSettingsFile, EveryBadValueIsToldInTurn) {
+    test::writeText(path(), "[Reg 1]\nRF_P=5\n[Reg 3]\nACCESS=\nRF_CPG=99\n[Reg 7]\nRF_RST=1\n");
+    EXPECT_FALSE(loadRegisterSettings(registers, path(), hooks));
+    EXPECT_EQ(hooks.messageTexts(), (std::vector<std::string>{"This bit is set to 0 or 1 !",
+                                                              "Get ACCESS Failed!\nDefault=1", " 0 < RF_CPG < 16!"}));
+    EXPECT_EQ(registers.field(7, "RF_RST"), 1);
+}
+
+// Whatever the fields hold (from the System page, a unit's words or a table
+// file's) is written at close and must come back at the next start: a refusal
+// would cost the user that key, and the next close would write it over.
+TEST_F(RegisterSettingsFile, EverythingTheToolWritesIsReadBack) {
+    const auto neverRead = [](const PllField& f) { return f.name.ends_with("_C") || f.name.starts_with("Fixed"); };
+    std::mt19937 random(11);
+    std::vector<PllRegisterSet::Words> wordSets = {PllRegisterSet::Words{},
+                                                   PllRegisterSet::Words{0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                                                                         0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}};
+    for (int n = 0; n < 50; ++n) {
+        PllRegisterSet::Words words{};
+        for (auto& w : words) w = random() & 0xFFFFFF;
+        wordSets.push_back(words);
+    }
+    for (const PllRegisterSet::Words& words : wordSets) {
+        for (std::size_t i = 0; i < kPllWordCount; ++i) image.setPllWord(i, words[i]);
+        registers.unpack();
+        saveRegisterSettings(registers, path());
+
+        UnitImage nextImage;
+        PllRegisterSet nextRun(nextImage);
+        test::RecordingUiHooks seen;
+        ASSERT_TRUE(loadRegisterSettings(nextRun, path(), seen)) << ::testing::PrintToString(words);
+        ASSERT_TRUE(seen.boxes.empty());
+        for (std::size_t i = 0; i < kPllFields.size(); ++i) {
+            if (neverRead(kPllFields[i])) continue;
+            ASSERT_EQ(nextRun.fieldAt(i), registers.fieldAt(i)) << kPllFields[i].name;
+        }
     }
 }
 
@@ -143,7 +179,7 @@ TEST_F(RegisterSettingsFile, SavingKeepsWhatTheToolDoesNotKnow) {
     ASSERT_TRUE(loadRegisterSettings(registers, path(), hooks));
     saveRegisterSettings(registers, path());
     const std::string text = test::readText(path());
-    EXPECT_EQ(text.rfind("; bench unit 3\n[Reg 0]\nRF_N=60\nNote=tuned by hand\nRF_FN=360\nR0_C=0\n\n"
+    EXPECT_EQ(text.rfind("; bench unit 3\n[Reg 0]\nrf_n=60\nNote=tuned by hand\nRF_FN=360\nR0_C=0\n\n"
                          "[Calibration]\nOffset=12\n[Reg 1]\n",
                          0),
               0u)
