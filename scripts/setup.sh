@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs everything the project needs to build, run and test, from Debian's
 # packages only. Safe to run again: it installs only what is missing.
+#   setup.sh            what building, running and testing need
+#   setup.sh --package  also what building and checking the Debian package need
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config libudev-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev umockdev
   libcli11-dev nlohmann-json3-dev
   xvfb xauth
   clang libclang-rt-dev   # the fuzz targets: clang's libFuzzer and sanitizer runtimes
 )
+if [ "${1:-}" = --package ]; then
+  packages+=(dpkg-dev file fakeroot lintian desktop-file-utils appstream debootstrap)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -73,6 +73,7 @@ public:
     void setWireTap(WireTap* tap) { m_tap = tap; }
 
     const std::string& PortName() const { return m_portName; }
+    const std::string& PortsFolder() const { return m_portsFolder; }
     std::uint32_t BaudRate() const { return m_baudRate; }
     std::uint8_t ByteSize() const { return m_byteSize; }
     std::uint8_t Parity() const { return m_parity; }      // 0 none, 2 even

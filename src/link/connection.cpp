@@ -1,6 +1,7 @@
 #include "link/connection.h"
 
 #include "link/port_names.h"
+#include "link/serial_devices.h"
 
 #include <algorithm>
 #include <array>
@@ -66,11 +67,18 @@ Connection::Connection(FrameLayer& frames, UnitImage& image, DeviceWindow& windo
     : m_frames(frames), m_image(image), m_window(window) {}
 
 bool Connection::openPort() {
+    const std::string portName = portNameForIndex(m_window.comPortIndex());
     try {
-        port().OpenWith(kLinkBaudRate, portNameForIndex(m_window.comPortIndex()), kLinkFraming8N2);
+        port().OpenWith(kLinkBaudRate, portName, kLinkFraming8N2);
         return true;
     } catch (const ECommError& e) {
-        hooks().showMessage(e.Code == 8 ? msg::kOpenPortInUse : msg::kOpenPortFailed);
+        std::string text = e.Code == 8 ? msg::kOpenPortInUse : msg::kOpenPortFailed;
+        // "Port already in use?" sends a user without access to the device
+        // looking for another program; say what is really wrong and the fix.
+        const std::string advice = openFailureAdvice(static_cast<int>(e.SystemError),
+                                                     resolvePortDevice(portName, port().PortsFolder()));
+        if (!advice.empty()) text += "\n\n" + advice;
+        hooks().showMessage(text);
         return false;
     }
 }

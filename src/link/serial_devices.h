@@ -111,6 +111,11 @@ DeviceAccess accessFromOpenError(int error);
 // started before, just the new login).
 std::string permissionAdvice(const std::string& devnode);
 
+// The words added to the open error's message when the system refused the
+// device for lack of permission (the permission advice); "" for any other
+// reason, where the message as it stands fits.
+std::string openFailureAdvice(int systemError, const std::string& devicePath);
+
 // ---- COM names ---------------------------------------------------------
 
 enum class PortEntryState {

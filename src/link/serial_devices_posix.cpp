@@ -196,6 +196,13 @@ std::string permissionAdvice(const std::string& devnode) {
            " $USER\nthen log out and in again.";
 }
 
+std::string openFailureAdvice(int systemError, const std::string& devicePath) {
+    if (accessFromOpenError(systemError) != DeviceAccess::NoPermission) return {};
+    // The device itself, not the ports-folder link that led to it.
+    const std::string device = canonicalOrEmpty(devicePath);
+    return permissionAdvice(device.empty() ? devicePath : device);
+}
+
 bool ComPortTarget::badEntry() const {
     switch (state) {
     case PortEntryState::DanglingLink:

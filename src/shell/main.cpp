@@ -1,5 +1,8 @@
 // Program start: the application, the main window, the message loop.
 
+#include "common/version.h"
+#include "link/port_names.h"
+#include "shell/command_line.h"
 #include "shell/display_check.h"
 #include "shell/qt_prompter.h"
 #include "shell/tform1.h"
@@ -11,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +42,21 @@ void exitPlainlyOnFatal(QtMsgType type, const QMessageLogContext& context, const
 } // namespace
 
 int main(int argc, char** argv) {
+    // Read before anything needs a display, so --help and --version work anywhere.
+    const nv::ShellOptions options = nv::parseShellOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "nv820-zeda: %s\nTry 'nv820-zeda --help'.\n", options.error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(nv::shellUsage(nv::defaultPortsFolder()).c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("nv820-zeda %s\n", nv::kVersion);
+        return 0;
+    }
+
     if (!nv::displayAvailable(nv::processEnvironment, kNeedsDisplayServer)) {
         std::fputs("nv820-zeda: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
                    "Start it from a desktop session, under Xvfb (xvfb-run -a nv820-zeda),\n"
@@ -51,6 +71,8 @@ int main(int argc, char** argv) {
     // The application's name, not a display name: Qt appends a display name to
     // every window title that does not end with it.
     QApplication::setApplicationName(QString::fromLatin1(nv::kAppTitle));
+    // Lets the desktop match the window to the installed menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.nv820.zeda"));
     // The classic flat look the window was designed in, where the platform has it.
     if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(classic);
     nv::QtPrompter prompter;
@@ -61,6 +83,7 @@ int main(int argc, char** argv) {
         // to the main window and live until it closes.
         TForm1 window(prompter);
         prompter.setParent(&window);
+        if (options.s29) window.showModeSwitches();
         window.show();
         return QApplication::exec();
     } catch (const std::exception& e) {

@@ -5,10 +5,12 @@
 #include "shell/tform1.h"
 
 #include "config/value_codes.h"
+#include "link/port_names.h"
 #include "shell/control_events.h"
 #include "shell/memo_edit.h"
 #include "shell/page_switch_guard.h"
 #include "shell/panel_status_bar.h"
+#include "shell/port_label.h"
 #include "shell/startup_sequence.h"
 #include "shell/toolbar_glyphs.h"
 #include "shell/window_ui_hooks.h"
@@ -231,6 +233,9 @@ void TForm1::buildMenus() {
     Read1 = item(ToFlash2, "Read1", "Read", &TForm1::Read1Click);
     Read1->setShortcut(QKeySequence(Qt::Key_F3));
     Read1->setEnabled(false);
+    // Not in the original menus: choosing the serial adapter (tform1_ports.cpp).
+    ToFlash2->addSeparator();
+    SerialPorts1 = item(ToFlash2, "SerialPorts1", "Serial Ports...", &TForm1::SerialPorts1Click);
 
     System1 = menu("System1", "System");
     NormalMode1 = item(System1, "NormalMode1", "Normal Mode", &TForm1::NormalMode1Click);
@@ -298,6 +303,10 @@ void TForm1::buildSerialGroup(QWidget* client) {
     lblVersion = addLabel(GroupBox16, QStringLiteral("1.80"), 490, 28);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblVersion->hide();
+    // Not in the original window: what the chosen COM name leads to (tform1_ports.cpp).
+    lblPortTarget = place(new nv::PortLabel(cboComPort, nv::defaultPortsFolder(), GroupBox16), "lblPortTarget",
+                          380, 8, 152, 50);
+    lblPortTarget->setFont(fontOf("Arial", 11));
 }
 
 void TForm1::buildBaudGroup(QWidget* client) {

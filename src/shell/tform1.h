@@ -14,6 +14,7 @@
 //   tform1_image.cpp     opening an S29 image file
 //   tform1_dialogs.cpp   the dialogs and the commands that show them
 //   tform1_modes.cpp     Normal and S29 Mode, the proportional re-layout
+//   tform1_ports.cpp     the Serial Ports dialog
 
 #include "config/unit_image.h"
 #include "link/image_programming.h"
@@ -55,6 +56,7 @@ class ControlEvents;
 class MemoEdit;
 class PanelStatusBar;
 class WindowUiHooks;
+class PortLabel;
 class TfrmConn;
 } // namespace nv
 
@@ -74,6 +76,9 @@ public:
     // Text of status panel 1 (" Ready" at start).
     QString statusText() const;
     void setStatusText(const QString& text);
+
+    // Shows "Normal Mode" and "S29 Mode" in the System menu (--s29).
+    void showModeSwitches();
 
     // Gives the focus to Edit1, so the field being edited runs its leave handling.
     void parkFocus();
@@ -116,6 +121,7 @@ public:
     QPushButton* btnLink = nullptr;
     QLabel* lblFirmwareVer = nullptr;
     QLabel* lblVersion = nullptr;
+    nv::PortLabel* lblPortTarget = nullptr;  // what the chosen COM name leads to
     QGroupBox* GroupBox3 = nullptr;
     QComboBox* cboBaud = nullptr;
     QCheckBox* chkCtl1 = nullptr;
@@ -173,6 +179,7 @@ public:
     QMenu* System1 = nullptr;
     QAction* NormalMode1 = nullptr;
     QAction* S29Mode1 = nullptr;
+    QAction* SerialPorts1 = nullptr;      // Program > Serial Ports...
     QAction* System2 = nullptr;
     QAction* About1 = nullptr;
 
@@ -202,6 +209,7 @@ public:
     nv::TfrmConn* frmConn = nullptr;
     void SetCapcode1Click();
     void S29Mode1Click();
+    void SerialPorts1Click();
     void System2Click();
     void About1Click();
 

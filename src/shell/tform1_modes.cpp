@@ -43,6 +43,14 @@ void TForm1::NormalMode1Click() {
     ToolBar1->show();
 }
 
+// Started with --s29: the two hidden items of the System menu are shown, so
+// S29 Mode can be reached on purpose. The switch itself still goes through the
+// password dialog, and nothing else changes.
+void TForm1::showModeSwitches() {
+    NormalMode1->setVisible(true);
+    S29Mode1->setVisible(true);
+}
+
 // -------------------------------------------------------------- re-layout
 
 void TForm1::recordLayoutBaseline() {

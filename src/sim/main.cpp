@@ -1,5 +1,6 @@
 // nv820-sim: a simulated NV820 Zeda unit on a pseudo-terminal.
 
+#include "common/version.h"
 #include "link/port_names.h"
 #include "sim/port_link.h"
 #include "sim/pty_server.h"
@@ -77,6 +78,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(nv::sim::simUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("nv820-sim %s\n", nv::kVersion);
         return 0;
     }
     try {

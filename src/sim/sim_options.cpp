@@ -60,6 +60,7 @@ SimOptions parseSimOptions(const std::vector<std::string>& args) {
     const std::map<std::string, Flag> flags{
         {"--help", [&] { o.help = true; }},
         {"-h", [&] { o.help = true; }},
+        {"--version", [&] { o.version = true; }},
         {"--blank", [&] { o.blank = true; }},
         {"--no-pacing", [&] { o.paceLineRate = false; }},
         {"--pace-receive", [&] { o.paceReceive = true; }},
@@ -173,6 +174,7 @@ The four faults about the model record and diziModel change the memory when
 the simulator starts, a memory loaded from --state too; a Write from the tool
 replaces them like any other contents.
 
+  --version              print the version and exit
   -h, --help             show this text
 )";
 }

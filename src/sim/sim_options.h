@@ -16,6 +16,7 @@ struct SimOptions {
     bool paceLineRate = true;
     bool paceReceive = false;
     bool help = false;
+    bool version = false;
     Faults faults;
 };
 

@@ -2,11 +2,15 @@
 // dialog, and the reset, against the simulated unit.
 
 #include "comm_port_pty.h"
+#include "link/serial_devices.h"
 #include "support/device_link_rig.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 
 namespace nv::test {
@@ -228,6 +232,39 @@ TEST(ConnectionAttempts, OldModelEndsTheSeriesWithoutFurtherMessages) {
     EXPECT_EQ(rig.attempts.onTick(), AttemptResult::Finished);
     EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kOldModel});
     EXPECT_TRUE(rig.window.closed);
+}
+
+// A user without access to the device is told how to get it, after the
+// open error's own text. Root may open anything, so the connect runs in a
+// child that has given up root for "nobody".
+TEST(Connect, ADeviceTheUserMayNotOpenGetsThePermissionAdvice) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a device another user may not open";
+    PtyPair pty;
+    ASSERT_EQ(::chown(pty.slavePath().c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(pty.slavePath().c_str(), 0600), 0);
+    ScratchFolder ports;
+    ports.linkPort("COM1", pty.slavePath());
+    TCommPort port(ports.str());
+    UnitImage image;
+    QuickSleepHooks hooks;
+    RecordingDeviceWindow window;
+    FrameLayer frames(port, image, hooks);
+    Connection connection(frames, image, window);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const bool refused = !connection.Connect();
+        const auto texts = hooks.messageTexts();
+        const bool told = texts.size() == 1 &&
+                          texts[0] == std::string(msg::kOpenPortInUse) + "\n\n" + permissionAdvice(pty.slavePath());
+        ::_exit(refused && told ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not drop root; 1: not refused, or not with the advice";
 }
 
 // A port that cannot be opened makes every attempt fail at once, which lets

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
@@ -280,6 +281,23 @@ TEST(SerialDeviceListing, UdevListsOnlyDeviceNodesInOrder) {
             EXPECT_LT(listing.devices[i - 1].devnode, listing.devices[i].devnode);
         }
     }
+}
+
+// Run by ctest under umockdev with a fake device tree of one FTDI adapter
+// (tests/link/data/ftdi_adapter.umockdev); skipped elsewhere.
+TEST(SerialDeviceListing, TheFakeFtdiAdapterWithItsUsbNames) {
+    const char* tree = std::getenv("NV_FAKE_DEVICE_TREE");
+    if (!tree || std::string(tree) != "ftdi") GTEST_SKIP() << "runs under umockdev only";
+    const SerialDeviceListing listing = listSerialDevices();
+    ASSERT_EQ(listing.error, "");
+    ASSERT_EQ(listing.devices.size(), 1u);
+    const SerialDevice& device = listing.devices[0];
+    EXPECT_EQ(device.devnode, "/dev/ttyUSB0");
+    EXPECT_TRUE(device.usb);
+    EXPECT_EQ(device.vendorId, "0403");
+    EXPECT_EQ(device.productId, "6001");
+    EXPECT_EQ(device.serialNumber, "A50285BI");
+    EXPECT_EQ(describeDevice(device), "FTDI FT232R USB UART, /dev/ttyUSB0");
 }
 
 TEST(SerialDeviceMonitor, AlwaysGivesAMonitorAndReportsNothingWhenNothingHappened) {

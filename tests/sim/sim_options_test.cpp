@@ -48,6 +48,7 @@ TEST(SimOptions, EveryOptionSetsWhatItSays) {
          [](auto& o) { return o.faults.oldModel && o.faults.badConfigSum && o.faults.diziModelZero; }},
         {{"--vanish-after", "4"}, [](auto& o) { return o.faults.vanishAfterRequests == 4; }},
         {{"-h"}, [](auto& o) { return o.help; }},
+        {{"--version"}, [](auto& o) { return o.version; }},
     };
     for (const Case& c : cases) EXPECT_TRUE(c.holds(parseSimOptions(c.args))) << ::testing::PrintToString(c.args);
 }
@@ -79,7 +80,7 @@ TEST(SimOptions, HelpNamesEveryOption) {
           "--silent-from", "--silent-command", "--reject-request", "--reject-command", "--corrupt-reads",
           "--corrupt-offset", "--lose-byte", "--extra-bytes", "--extra-byte-value", "--extra-after",
           "--answer-delay", "--byte-delay", "--model-name", "--old-model", "--bad-config-sum",
-          "--dizi-model-zero", "--vanish-after", "--help"})
+          "--dizi-model-zero", "--vanish-after", "--version", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

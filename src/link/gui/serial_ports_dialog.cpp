@@ -1,0 +1,168 @@
+#include "link/gui/serial_ports_dialog.h"
+
+#include "link/port_names.h"
+#include "shell/prompter.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace nv {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+} // namespace
+
+SerialPortsDialog::SerialPortsDialog(Prompter& prompter, std::string portsFolder, SerialDeviceSource source,
+                                     QWidget* parent)
+    : QDialog(parent), m_prompter(prompter), m_portsFolder(std::move(portsFolder)), m_source(std::move(source)) {
+    setObjectName(QStringLiteral("SerialPortsDialog"));
+    setWindowTitle(QStringLiteral("Serial Ports"));
+    auto* layout = new QVBoxLayout(this);
+
+    layout->addWidget(new QLabel(QStringLiteral("Serial devices on this computer:"), this));
+    lvDevices = new QTreeWidget(this);
+    lvDevices->setObjectName(QStringLiteral("lvDevices"));
+    lvDevices->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("Name"), QStringLiteral("Serial number"),
+                                QStringLiteral("Status"), QStringLiteral("COM"), QStringLiteral("Stable name (by-id)")});
+    lvDevices->setRootIsDecorated(false);
+    lvDevices->setAllColumnsShowFocus(true);
+    lvDevices->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    lvDevices->setMinimumSize(720, 130);
+    layout->addWidget(lvDevices);
+
+    auto* assignRow = new QHBoxLayout;
+    assignRow->addWidget(new QLabel(QStringLiteral("Give the selected device the number"), this));
+    cboAssignCom = new QComboBox(this);
+    cboAssignCom->setObjectName(QStringLiteral("cboAssignCom"));
+    for (int i = 1; i <= 16; ++i) cboAssignCom->addItem(QStringLiteral("COM %1").arg(i));
+    assignRow->addWidget(cboAssignCom);
+    btnAssign = new QPushButton(QStringLiteral("Assign"), this);
+    btnAssign->setObjectName(QStringLiteral("btnAssign"));
+    assignRow->addWidget(btnAssign);
+    assignRow->addStretch();
+    btnRefresh = new QPushButton(QStringLiteral("Refresh"), this);
+    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    assignRow->addWidget(btnRefresh);
+    layout->addLayout(assignRow);
+
+    lblAdvice = new QLabel(this);
+    lblAdvice->setObjectName(QStringLiteral("lblAdvice"));
+    lblAdvice->setWordWrap(true);
+    lblAdvice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(lblAdvice);
+
+    layout->addWidget(new QLabel(QStringLiteral("COM names (links in %1):").arg(q(m_portsFolder)), this));
+    lstComNames = new QListWidget(this);
+    lstComNames->setObjectName(QStringLiteral("lstComNames"));
+    lstComNames->setMinimumHeight(110);
+    layout->addWidget(lstComNames);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    layout->addWidget(buttons);
+
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(btnRefresh, &QPushButton::clicked, this, &SerialPortsDialog::refresh);
+    connect(btnAssign, &QPushButton::clicked, this, &SerialPortsDialog::assignSelected);
+    connect(lvDevices, &QTreeWidget::currentItemChanged, this, &SerialPortsDialog::showAdvice);
+    refresh();
+}
+
+void SerialPortsDialog::refresh() {
+    const int selected = lvDevices->indexOfTopLevelItem(lvDevices->currentItem());
+    SerialDeviceListing listing = m_source.list();
+    m_devices = std::move(listing.devices);
+    m_source.probe(m_devices);
+
+    lvDevices->clear();
+    for (const SerialDevice& device : m_devices) {
+        const std::vector<std::string> coms = comPortsLeadingTo(device, m_portsFolder);
+        auto* item = new QTreeWidgetItem(lvDevices);
+        item->setText(0, q(device.devnode));
+        item->setText(1, q(deviceTitle(device)));
+        item->setText(2, q(device.serialNumber));
+        item->setText(3, q(accessText(device.access)));
+        item->setText(4, q(joined(coms)));
+        item->setText(5, q(device.byIdPath));
+    }
+    if (m_devices.empty()) {
+        auto* item = new QTreeWidgetItem(lvDevices);
+        item->setText(1, listing.error.empty() ? QStringLiteral("No serial device found: plug in the adapter.")
+                                               : q("Cannot list serial devices: " + listing.error));
+        item->setFlags(Qt::NoItemFlags);
+    } else {
+        lvDevices->setCurrentItem(lvDevices->topLevelItem(std::clamp(selected, 0, int(m_devices.size()) - 1)));
+    }
+
+    lstComNames->clear();
+    for (const ComPortTarget& target : resolveAllComPorts(m_portsFolder, m_devices)) {
+        if (target.state == PortEntryState::NoEntry && !target.device) continue;
+        auto* item = new QListWidgetItem(q(comPortSummary(target)), lstComNames);
+        if (target.badEntry()) item->setForeground(Qt::darkRed);
+    }
+    if (lstComNames->count() == 0)
+        new QListWidgetItem(QStringLiteral("No COM name leads anywhere yet."), lstComNames);
+    showAdvice();
+}
+
+void SerialPortsDialog::showAdvice() {
+    const int row = lvDevices->indexOfTopLevelItem(lvDevices->currentItem());
+    if (row < 0 || row >= int(m_devices.size())) {
+        lblAdvice->clear();
+        btnAssign->setEnabled(false);
+        return;
+    }
+    btnAssign->setEnabled(true);
+    const SerialDevice& device = m_devices[std::size_t(row)];
+    switch (device.access) {
+    case DeviceAccess::NoPermission: lblAdvice->setText(q(permissionAdvice(device.devnode))); break;
+    case DeviceAccess::Busy:
+        lblAdvice->setText(q(device.devnode + " is open in another program; close it there before linking."));
+        break;
+    case DeviceAccess::Missing: lblAdvice->setText(q(device.devnode + " has gone (unplugged?).")); break;
+    default: lblAdvice->clear(); break;
+    }
+}
+
+void SerialPortsDialog::assignSelected() {
+    const int row = lvDevices->indexOfTopLevelItem(lvDevices->currentItem());
+    if (row < 0 || row >= int(m_devices.size())) return;
+    const SerialDevice device = m_devices[std::size_t(row)];
+    const std::string portName = portNameForIndex(cboAssignCom->currentIndex());
+    // The list may be older than the device: it can have been pulled out since.
+    if (!describeNode(device.devnode)) {
+        m_prompter.showBox(device.devnode + " is no longer there (unplugged?). Nothing was changed; the list is "
+                           "shown again.",
+                           kAppTitle, BoxIcon::Warning, BoxButtons::Ok);
+        refresh();
+        return;
+    }
+    const std::string target = preferredLinkTarget(device);
+    AssignResult result = assignComPort(portName, target, m_portsFolder, false);
+    if (result.outcome == AssignOutcome::EntryExists) {
+        if (m_prompter.showBox(result.message, kAppTitle, BoxIcon::Question, BoxButtons::YesNo) != BoxResult::Yes) {
+            return;
+        }
+        result = assignComPort(portName, target, m_portsFolder, true);
+    }
+    if (result.outcome != AssignOutcome::Written) {
+        m_prompter.showBox(result.message, kAppTitle, BoxIcon::Stop, BoxButtons::Ok);
+    }
+    refresh();
+}
+
+} // namespace nv
