@@ -83,4 +83,10 @@ void TCommPort::Purge() {
     sysPurge();
 }
 
+bool TCommPort::WaitForByte(std::chrono::milliseconds timeout) {
+    if (!m_open) throw ECommError(commerr::kNotOpen, 0);
+    if (sysBytesWaiting() > 0) return true;
+    return sysWaitForByte(timeout);
+}
+
 } // namespace nv

@@ -21,7 +21,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <utility>
 
 namespace nv {
@@ -194,6 +196,22 @@ void TCommPort::sysPurge() {
     const int fd = fdOf(m_handle);
     if (tcflush(fd, TCIFLUSH) != 0) throw ECommError(commerr::kPurge, lastError());
     if (tcflush(fd, TCOFLUSH) != 0) throw ECommError(commerr::kPurge, lastError());
+}
+
+bool TCommPort::sysWaitForByte(std::chrono::milliseconds timeout) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd p{fdOf(m_handle), POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count())));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) throw ECommError(commerr::kRead, lastError());
+        if (ready == 0) return false;
+        if ((p.revents & POLLIN) != 0) return true;
+        // Hung up or failed with nothing left to read: the device is gone.
+        throw ECommError(commerr::kRead, EIO);
+    }
 }
 
 } // namespace nv

@@ -147,4 +147,16 @@ void TCommPort::sysPurge() {
     if (!PurgeComm(handle, PURGE_TXCLEAR)) throw ECommError(commerr::kPurge, lastError());
 }
 
+// The port is synchronous, and a blocking event wait on it could not be cut
+// short; a one-millisecond look at the receive queue notices a byte as soon
+// as the system's timer allows.
+bool TCommPort::sysWaitForByte(std::chrono::milliseconds timeout) {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
+    for (;;) {
+        if (sysBytesWaiting() > 0) return true;
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(1);
+    }
+}
+
 } // namespace nv

@@ -75,7 +75,7 @@ public:
     bool programEnding() const { return m_programEnding; }
 
     FrameLayer& frames() { return m_frames; }
-    TCommPort& port() { return m_frames.port(); }
+    ByteLink& port() { return m_frames.port(); }
     UiHooks& hooks() { return m_frames.hooks(); }
     UnitImage& image() { return m_image; }
     DeviceWindow& window() { return m_window; }

@@ -3,6 +3,8 @@
 
 #include "link/frame_layer.h"
 
+#include "link/byte_wait.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -26,7 +28,7 @@ constexpr std::size_t kResponseMinimum = 15;
 
 constexpr int kPollMs = 50;
 constexpr int kFastPollMs = 3;
-constexpr int kEmptyPollLimit = 100;           // the 101st empty poll times out
+constexpr int kEmptyPolls = 101;               // the 101st empty poll times out
 
 constexpr const char* kTransmitError = "Transmit Error!";
 constexpr const char* kReady = " Ready";
@@ -52,7 +54,7 @@ std::uint8_t nextHtag(std::uint8_t current) {
 
 } // namespace
 
-FrameLayer::FrameLayer(TCommPort& port, UnitImage& image, UiHooks& hooks)
+FrameLayer::FrameLayer(ByteLink& port, UnitImage& image, UiHooks& hooks)
     : m_port(port), m_image(image), m_hooks(hooks) {}
 
 bool FrameLayer::regionData(std::uint32_t address, std::size_t length, Region region,
@@ -154,15 +156,9 @@ bool FrameLayer::WriteRaw(const std::uint8_t* bytes, std::size_t count) {
 }
 
 bool FrameLayer::waitForByte(int pollIntervalMs, std::uint8_t& byte) {
-    for (int emptyPolls = 0;;) {
-        if (m_port.BytesWaiting() > 0) {
-            byte = m_port.ReadByte();
-            return true;
-        }
-        m_hooks.processEvents();
-        m_hooks.sleepMs(pollIntervalMs);
-        if (++emptyPolls > kEmptyPollLimit) return false;
-    }
+    if (!awaitByte(m_port, m_hooks, std::chrono::milliseconds(pollIntervalMs), kEmptyPolls)) return false;
+    byte = m_port.ReadByte();
+    return true;
 }
 
 void FrameLayer::failTransfer(bool quiet) {

@@ -7,7 +7,7 @@
 
 #include "common/ui_hooks.h"
 #include "config/unit_image.h"
-#include "link/comm_port.h"
+#include "link/byte_link.h"
 
 #include <array>
 #include <cstddef>
@@ -34,7 +34,7 @@ using S29Image = std::array<Byte, kS29ImageSize>;
 
 class FrameLayer {
 public:
-    FrameLayer(TCommPort& port, UnitImage& image, UiHooks& hooks);
+    FrameLayer(ByteLink& port, UnitImage& image, UiHooks& hooks);
 
     // Process-wide link state.
     std::uint8_t HtagCounter = 0x80;
@@ -69,7 +69,7 @@ public:
     // The request buffer; its start holds the last acknowledgement.
     const std::uint8_t* frameBuffer() const { return m_frame.data(); }
 
-    TCommPort& port() { return m_port; }
+    ByteLink& port() { return m_port; }
     UiHooks& hooks() { return m_hooks; }
 
 private:
@@ -78,7 +78,7 @@ private:
     bool waitForByte(int pollIntervalMs, std::uint8_t& byte);
     void failTransfer(bool quiet);
 
-    TCommPort& m_port;
+    ByteLink& m_port;
     UnitImage& m_image;
     UiHooks& m_hooks;
     const S29Image* m_s29 = nullptr;

@@ -48,7 +48,7 @@ class TfrmCap;
 class TPasswordDlg;
 
 namespace nv {
-class TCommPort;
+class ByteLink;
 class ControlEvents;
 class MemoEdit;
 class PanelStatusBar;
@@ -295,7 +295,11 @@ public:
     void Write1Click();
     void Read1Click();
     // The one serial port of the program, for as long as the window lives.
-    nv::TCommPort& commPort();
+    nv::ByteLink& commPort();
+    // What the device commands talk through, made when the first of them
+    // runs: a serial port unless a test puts another link in its place.
+    using LinkFactory = std::function<std::unique_ptr<nv::ByteLink>()>;
+    void setLinkFactory(LinkFactory factory) { m_linkFactory = std::move(factory); }
     // Whether a device command is waiting for the unit. Its waits let window
     // events through, so commands that replace or assemble the image (Open,
     // Save, Restore) check this and wait for the transfer to end.
@@ -368,5 +372,6 @@ private:
         void operator()(DeviceLink* link) const;
     };
     std::unique_ptr<DeviceLink, DeviceLinkDeleter> m_device;
+    LinkFactory m_linkFactory;
     DeviceLink& device();
 };

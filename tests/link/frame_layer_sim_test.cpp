@@ -3,7 +3,7 @@
 
 #include "link/device_read.h"
 #include "link/frame_layer.h"
-#include "sim/pty_server.h"
+#include "sim/sim_link.h"
 #include "support/recording_ui_hooks.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +16,12 @@ namespace {
 
 class FrameLayerSimTest : public ::testing::Test {
 protected:
-    sim::PtyServer server;
-    TCommPort port{""};
+    sim::SimLink line;
     UnitImage image;
     test::RecordingUiHooks hooks;
-    FrameLayer link{port, image, hooks};
+    FrameLayer link{line, image, hooks};
 
-    void SetUp() override {
-        ASSERT_NO_THROW(server.start());
-        ASSERT_NO_THROW(port.OpenWith(19200, server.slavePath(), 2));
-        // The unit answers from another thread: waits must take real time.
-        hooks.realSleep = true;
-    }
+    void SetUp() override { ASSERT_NO_THROW(line.OpenWith(19200, "COM1", 2)); }
 
     void connect() {
         link.FastPoll = true;
@@ -65,7 +59,7 @@ TEST_F(FrameLayerSimTest, EraseWriteAndReadBackABlockFullOfEscapes) {
 }
 
 TEST_F(FrameLayerSimTest, RejectedWriteSetsLinkErrorWithoutAMessage) {
-    server.withUnit([](sim::SimulatedUnit& u) { u.faults().rejectCommand = cmd::kWrite; });
+    line.withUnit([](sim::SimulatedUnit& u) { u.faults().rejectCommand = cmd::kWrite; });
     connect();
     ASSERT_FALSE(link.LinkError);
     link.SendFrame(kModelRecordAddress, 20, cmd::kWrite, 0xEE, Region::Model);
@@ -74,8 +68,7 @@ TEST_F(FrameLayerSimTest, RejectedWriteSetsLinkErrorWithoutAMessage) {
 }
 
 TEST_F(FrameLayerSimTest, SilentUnitTimesOutQuietlyOnConnectAndLoudlyAfter) {
-    server.withUnit([](sim::SimulatedUnit& u) { u.faults().silent = true; });
-    hooks.realSleep = false;   // nothing will come; no need to wait for it
+    line.withUnit([](sim::SimulatedUnit& u) { u.faults().silent = true; });
     connect();
     EXPECT_TRUE(link.LinkError);
     EXPECT_TRUE(hooks.boxes.empty());

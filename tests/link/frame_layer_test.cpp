@@ -1,11 +1,12 @@
 #include "link/device_read.h"
 #include "link/frame_layer.h"
-#include "link/comm_port_pty.h"
+#include "link/memory_link.h"
 #include "support/recording_ui_hooks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <numeric>
 #include <vector>
@@ -84,17 +85,21 @@ TEST(FrameStuffing, TooSmallACapacityLeavesTheBufferAlone) {
     EXPECT_EQ(buffer, before);
 }
 
-// --------------------------------------------------- over a pseudo-terminal
+// ------------------------------------------------------ over an in-memory line
 
 class FrameLayerTest : public ::testing::Test {
 protected:
-    test::PtyPair pty;
-    TCommPort port{""};
+    MemoryLink port;
     UnitImage image;
     test::RecordingUiHooks hooks;
     FrameLayer link{port, image, hooks};
 
-    void SetUp() override { ASSERT_NO_THROW(port.OpenWith(19200, pty.slavePath(), 2)); }
+    void SetUp() override { ASSERT_NO_THROW(port.OpenWith(19200, "COM1", 2)); }
+
+    // Time spent waiting for the unit: on the line, and the last poll's sleep.
+    long long waitedMs() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(port.waited()).count() + hooks.sleptMs;
+    }
 
     // Runs `action` on the given call of processEvents, i.e. during that empty poll.
     void onEmptyPoll(int which, std::function<void()> action) {
@@ -107,17 +112,17 @@ protected:
 const Bytes kAck{0x02, 0x06, 0x81, 0x03};
 
 TEST_F(FrameLayerTest, FirstConnectAndSecondRequestMatchTheKnownWireBytes) {
-    pty.feed(kAck);
+    port.feed(kAck);
     EXPECT_TRUE(link.SendFrame(0, 0, cmd::kConnect, 0xE7, Region::Config));
     EXPECT_FALSE(link.LinkError);
     const Bytes connect{0x02, 0x81, 0x0A, 0x00, 0x18, 0xE7, 0x43, 0x6F, 0x72, 0x76, 0x61, 0x6E, 0x74, 0x69,
                         0x64, 0x65, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x98, 0x08, 0x03};
-    EXPECT_EQ(pty.received(connect.size()), connect);
+    EXPECT_EQ(port.takeWritten(), connect);
 
     EXPECT_TRUE(link.SendFrame(kModelRecordAddress, 20, cmd::kRead, 0xED, Region::Model));
     const Bytes read{0x02, 0x82, 0x1E, 0x00, 0x12, 0xED, 0x43, 0x6F, 0x72, 0x76, 0x61, 0x6E, 0x74, 0x69,
                      0x64, 0x65, 0x00, 0x90, 0x09, 0xFF, 0x6F, 0xF6, 0x14, 0x00, 0xC1, 0x08, 0x03};
-    EXPECT_EQ(pty.received(read.size()), read);
+    EXPECT_EQ(port.takeWritten(), read);
     EXPECT_EQ(hooks.progressPosition, 27 + 27);
     EXPECT_TRUE(hooks.boxes.empty());
 }
@@ -126,7 +131,7 @@ TEST_F(FrameLayerTest, HtagRunsFrom0x81To0xFEThenWrapsTo0x80) {
     std::vector<int> tags;
     for (int i = 0; i < 128; ++i) {
         link.SendFrame(kConfigAddress, 2, cmd::kRead, 0xED, Region::Config);
-        tags.push_back(pty.received(27).at(1));
+        tags.push_back(port.takeWritten().at(1));
     }
     EXPECT_EQ(tags.front(), 0x81);
     EXPECT_EQ(tags[125], 0xFE);
@@ -138,7 +143,7 @@ TEST_F(FrameLayerTest, HtagRunsFrom0x81To0xFEThenWrapsTo0x80) {
 TEST_F(FrameLayerTest, ReadRequestCarriesLengthsButNoData) {
     image.configImage.fill(0x55);
     link.SendFrame(kConfigAddress, 2048, cmd::kRead, 0xED, Region::Config);
-    const Bytes frame = requestOnWire(pty.received(27));
+    const Bytes frame = requestOnWire(port.takeWritten());
     ASSERT_EQ(frame.size(), 26u);
     EXPECT_EQ(le16(frame, 2), 2058u);
     EXPECT_EQ(le16(frame, 22), 2048u);
@@ -150,11 +155,11 @@ TEST_F(FrameLayerTest, WriteCarriesImageDataSummedThenStuffed) {
     image.configImage.fill(0x00);
     image.configImage[10] = 0x03;
     image.configImage[2000] = 0x1B;
-    pty.feed(kAck);
+    port.feed(kAck);
     EXPECT_TRUE(link.SendFrame(kConfigAddress, 2048, cmd::kWrite, 0xEE, Region::Config));
     EXPECT_FALSE(link.LinkError);
 
-    const Bytes wire = pty.received(2077);
+    const Bytes wire = port.takeWritten();
     const Bytes frame = requestOnWire(wire);
     ASSERT_EQ(frame.size(), 2074u);
     EXPECT_EQ(le16(frame, 2), 2058u);
@@ -193,9 +198,9 @@ TEST_F(FrameLayerTest, WriteDataComesFromTheRegionNamedOrTheS29Image) {
     };
     for (const Case& c : cases) {
         link.setS29Source(c.s29 ? &s29 : nullptr);
-        pty.feed(kAck);
+        port.feed(kAck);
         EXPECT_TRUE(link.SendFrame(c.address, c.n, cmd::kWrite, 0xEE, c.region));
-        const Bytes frame = requestOnWire(pty.received(27 + c.n));
+        const Bytes frame = requestOnWire(port.takeWritten());
         ASSERT_EQ(frame.size(), 26u + c.n);
         EXPECT_TRUE(std::equal(c.expected, c.expected + c.n, frame.begin() + 24)) << std::hex << c.address;
     }
@@ -224,7 +229,7 @@ TEST_F(FrameLayerTest, WriteOutsideItsRegionSendsNothing) {
         EXPECT_FALSE(link.SendFrame(c.address, c.n, cmd::kWrite, 0xEE, c.region));
         EXPECT_TRUE(link.LinkError) << std::hex << c.address;
     }
-    EXPECT_TRUE(pty.received().empty());
+    EXPECT_TRUE(port.takeWritten().empty());
     EXPECT_TRUE(hooks.boxes.empty());
 }
 
@@ -244,16 +249,16 @@ TEST_F(FrameLayerTest, AcknowledgementIsJudgedByItsSecondByteOnly) {
     };
     for (const Case& c : cases) {
         link.LinkError = false;
-        pty.feed(c.ack);
+        port.feed(c.ack);
         EXPECT_EQ(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF, Region::Database), c.accepted);
         EXPECT_EQ(link.LinkError, !c.accepted);
-        pty.received(27);
+        port.takeWritten();
     }
 }
 
 // A rejection is silent: no message, status untouched, nothing purged.
 TEST_F(FrameLayerTest, RejectionSetsLinkErrorQuietly) {
-    pty.feed({0x02, 0x15, 0x81, 0x03, 0xAA});
+    port.feed({0x02, 0x15, 0x81, 0x03, 0xAA});
     EXPECT_FALSE(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF, Region::Database));
     EXPECT_TRUE(link.LinkError);
     EXPECT_TRUE(hooks.boxes.empty());
@@ -263,7 +268,7 @@ TEST_F(FrameLayerTest, RejectionSetsLinkErrorQuietly) {
 
 // The 101st empty poll times out; a byte arriving during it is purged.
 TEST_F(FrameLayerTest, SilentUnitGivesOneTransmitErrorAndAPurgedPort) {
-    onEmptyPoll(101, [this] { pty.feed({0x02, 0x06}); });
+    onEmptyPoll(101, [this] { port.feed({0x02, 0x06}); });
     hooks.setProgressPosition(27);
     EXPECT_FALSE(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF, Region::Database));
     EXPECT_TRUE(link.LinkError);
@@ -273,18 +278,18 @@ TEST_F(FrameLayerTest, SilentUnitGivesOneTransmitErrorAndAPurgedPort) {
     EXPECT_EQ(hooks.lastStatus(), " Ready");
     EXPECT_EQ(hooks.progressPosition, 0);
     EXPECT_EQ(hooks.eventPolls, 101);
-    EXPECT_EQ(hooks.sleptMs, 101 * 50);
+    EXPECT_EQ(waitedMs(), 101 * 50);
     EXPECT_EQ(port.BytesWaiting(), 0u);
 }
 
 TEST_F(FrameLayerTest, SilentUnitDuringTheConnectRequestShowsNothing) {
-    onEmptyPoll(101, [this] { pty.feed({0x02}); });
+    onEmptyPoll(101, [this] { port.feed({0x02}); });
     link.FastPoll = true;
     EXPECT_FALSE(link.SendFrame(0, 0, cmd::kConnect, 0xE7, Region::Config));
     EXPECT_TRUE(link.LinkError);
     EXPECT_TRUE(hooks.boxes.empty());
     EXPECT_TRUE(hooks.statusTexts.empty());
-    EXPECT_EQ(hooks.sleptMs, 101 * 3);
+    EXPECT_EQ(waitedMs(), 101 * 3);
     EXPECT_EQ(port.BytesWaiting(), 0u);
 }
 
@@ -292,7 +297,7 @@ TEST_F(FrameLayerTest, SilentUnitDuringTheConnectRequestShowsNothing) {
 TEST_F(FrameLayerTest, EmptyPollsAreCountedPerByte) {
     std::size_t next = 0;
     hooks.onProcessEvents = [&, calls = 0]() mutable {
-        if (++calls % 100 == 0 && next < kAck.size()) pty.feed({kAck[next++]});
+        if (++calls % 100 == 0 && next < kAck.size()) port.feed({kAck[next++]});
     };
     EXPECT_TRUE(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF, Region::Database));
     EXPECT_FALSE(link.LinkError);
@@ -313,14 +318,14 @@ TEST_F(FrameLayerTest, ClosedPortSendsNothingAndFailsTheWaitQuietly) {
     EXPECT_TRUE(link.LinkError);
     EXPECT_TRUE(hooks.boxes.empty());
     EXPECT_FALSE(link.WriteRaw(kAck.data(), kAck.size()));
-    EXPECT_TRUE(pty.received().empty());
+    EXPECT_TRUE(port.takeWritten().empty());
 }
 
 // The port's own errors are not the frame layer's to judge: they reach the
 // device operation, which abandons its run, instead of a wait that never ends.
 TEST_F(FrameLayerTest, VanishedDeviceRaisesThePortErrorInsteadOfWaiting) {
-    pty.feed({0x02, 0x06});
-    pty.hangUp();
+    port.feed({0x02, 0x06});
+    port.hangUp();
     Bytes buffer(100);
     std::size_t length = 0;
     EXPECT_THROW(link.ReadResponse(buffer.data(), buffer.size(), length), ECommError);
@@ -356,7 +361,7 @@ TEST_F(FrameLayerTest, EarlyEtxIsDroppedAndTheFirstAfterFifteenBytesEnds) {
     };
     for (const Case& k : cases) {
         port.Purge();
-        pty.feed(k.line);
+        port.feed(k.line);
         Bytes buffer(100);
         std::size_t length = 0;
         hooks.progressPosition = 0;
@@ -383,9 +388,9 @@ TEST_F(FrameLayerTest, ResponseSplitAtEveryPointGivesTheSamePayload) {
     for (std::size_t split = 0; split <= line.size(); ++split) {
         const Bytes first(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(split));
         const Bytes rest(line.begin() + static_cast<std::ptrdiff_t>(split), line.end());
-        if (!first.empty()) pty.feed(first);
+        if (!first.empty()) port.feed(first);
         hooks.onProcessEvents = [&, fed = false]() mutable {
-            if (!fed && !rest.empty()) pty.feed(rest);
+            if (!fed && !rest.empty()) port.feed(rest);
             fed = true;
         };
         Bytes buffer(kFrameBufferSize);
@@ -408,7 +413,7 @@ TEST_F(FrameLayerTest, EndlessResponseIsALinkErrorNotAnOverrun) {
     for (const Bytes& flood : floods) {
         link.LinkError = false;
         hooks.boxes.clear();
-        pty.feed(flood);
+        port.feed(flood);
         Bytes buffer(kCapacity + 16, 0xEE);
         std::size_t length = 0;
         EXPECT_FALSE(link.ReadResponse(buffer.data(), kCapacity, length));
@@ -422,14 +427,14 @@ TEST_F(FrameLayerTest, EndlessResponseIsALinkErrorNotAnOverrun) {
 }
 
 TEST_F(FrameLayerTest, ResponseThatStopsHalfwayTimesOut) {
-    pty.feed(numbered(10, 0x20));
+    port.feed(numbered(10, 0x20));
     Bytes buffer(100);
     std::size_t length = 0;
     EXPECT_FALSE(link.ReadResponse(buffer.data(), buffer.size(), length));
     EXPECT_TRUE(link.LinkError);
     ASSERT_EQ(hooks.boxes.size(), 1u);
     EXPECT_EQ(hooks.boxes[0].text, "Transmit Error!");
-    EXPECT_EQ(hooks.sleptMs, 101 * 50);
+    EXPECT_EQ(waitedMs(), 101 * 50);
     EXPECT_EQ(hooks.lastStatus(), " Ready");
     EXPECT_EQ(hooks.progressPosition, 0);
 }
