@@ -211,7 +211,7 @@ Run runAll(nv::ByteLink& link, CountingRelay& relay) {
     image.buildStartupImage();
     ConsoleHooks hooks;
     NoWindow window;
-    nv::FrameLayer frames(link, image, hooks);
+    nv::FrameLayer frames(link, hooks);
     nv::Connection connection(frames, image, window);
     nv::BlockTransfer transfer(connection);
     nv::ImageProgramming imaging(connection, transfer);

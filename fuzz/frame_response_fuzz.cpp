@@ -40,7 +40,7 @@ struct Rig {
     nv::MemoryLink port;
     nv::UnitImage image;
     SilentHooks hooks;
-    nv::FrameLayer link{port, image, hooks};
+    nv::FrameLayer link{port, hooks};
 
     Rig() { port.OpenWith(19200, "COM1", 2); }
 };

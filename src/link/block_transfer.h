@@ -42,7 +42,7 @@ public:
     // Connect, or say the board is not found and end.
     Step connectForWrite();
     // A chunk that is all 0xFF is neither written nor verified.
-    Step writeChunk(std::uint32_t address, std::span<const Byte> chunk, Region region);
+    Step writeChunk(std::uint32_t address, std::span<const Byte> chunk);
     Step verifyChunk(std::uint32_t address, std::span<const Byte> chunk);
     // After a link error: Write1 enabled, the port closed.
     Step writeFailed();

@@ -16,7 +16,6 @@ constexpr std::uint8_t kEtx = 0x03;  // some units answer the handshake with it
 constexpr int kRawWaitPolls = 101;
 constexpr int kRawPollMs = 10;
 constexpr int kSettleMs = 100;
-constexpr std::uint8_t kConnectComplement = static_cast<std::uint8_t>(~cmd::kConnect);
 
 // FastPoll holds for one request only, however that request ends.
 class FastPollScope {
@@ -90,7 +89,7 @@ bool Connection::Connect() {
     m_frames.LinkError = false;
     {
         FastPollScope fast(m_frames);
-        m_frames.SendFrame(0, 0, cmd::kConnect, kConnectComplement, Region::Config);
+        m_frames.SendRequest(cmd::kConnect, 0);
     }
     if (m_frames.LinkError) {
         closePort();

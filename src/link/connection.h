@@ -4,6 +4,7 @@
 // read and write, the identification, and the raw reset text sent after a
 // successful write.
 
+#include "config/unit_image.h"
 #include "link/device_read.h"
 #include "link/device_window.h"
 #include "link/frame_layer.h"

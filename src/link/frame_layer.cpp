@@ -54,52 +54,24 @@ std::uint8_t nextHtag(std::uint8_t current) {
 
 } // namespace
 
-FrameLayer::FrameLayer(ByteLink& port, UnitImage& image, UiHooks& hooks)
-    : m_port(port), m_image(image), m_hooks(hooks) {}
+FrameLayer::FrameLayer(ByteLink& port, UiHooks& hooks) : m_port(port), m_hooks(hooks) {}
 
-bool FrameLayer::regionData(std::uint32_t address, std::size_t length, Region region,
-                            const std::uint8_t*& data) const {
-    const std::uint8_t* base = nullptr;
-    std::uint32_t baseAddress = 0;
-    std::size_t size = 0;
-    if (m_s29 != nullptr) {
-        base = m_s29->data();
-        baseAddress = kS29ImageAddress;
-        size = m_s29->size();
-    } else {
-        switch (region) {
-        case Region::Config:
-            base = m_image.configImage.data();
-            baseAddress = kConfigAddress;
-            size = m_image.configImage.size();
-            break;
-        case Region::Database:
-            base = m_image.databaseImage.data();
-            baseAddress = kDatabaseAddress;
-            size = m_image.databaseImage.size();
-            break;
-        case Region::Model:
-            base = m_image.modelImage.data();
-            baseAddress = kModelRecordAddress;
-            size = m_image.modelImage.size();
-            break;
-        }
-    }
-    if (base == nullptr || address < baseAddress) return false;
-    const std::size_t offset = address - baseAddress;
-    if (offset > size || size - offset < length) return false;
-    data = base + offset;
-    return true;
+bool FrameLayer::SendRequest(std::uint8_t command, std::uint32_t address, std::uint16_t length) {
+    return SendFrame(address, length, command, complementOf(command));
+}
+
+bool FrameLayer::SendWrite(std::uint32_t address, std::span<const std::uint8_t> data) {
+    // A frame never holds 64 KiB; a longer span is refused below, not cut.
+    const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(data.size(), 0xFFFF));
+    return SendFrame(address, length, cmd::kWrite, complementOf(cmd::kWrite), data);
 }
 
 bool FrameLayer::SendFrame(std::uint32_t address, std::uint16_t dataLength, std::uint8_t command,
-                           std::uint8_t complement, Region region) {
+                           std::uint8_t complement, std::span<const std::uint8_t> data) {
     const bool carriesData = dataLength != 0 && command != cmd::kRead;
-    const std::uint8_t* data = nullptr;
     // Both are a caller's mistake; neither may reach the line or overrun the
     // frame buffer.
-    if (carriesData && (!regionData(address, dataLength, region, data) ||
-                        kHeaderSize + dataLength + kChecksumSize >= m_frame.size())) {
+    if (carriesData && (data.size() != dataLength || kHeaderSize + dataLength + kChecksumSize >= m_frame.size())) {
         LinkError = true;
         return false;
     }
@@ -118,7 +90,7 @@ bool FrameLayer::SendFrame(std::uint32_t address, std::uint16_t dataLength, std:
     putLe16(frame + 22, dataLength);
     std::size_t length = kHeaderSize;
     if (carriesData) {
-        std::memcpy(frame + length, data, dataLength);
+        std::memcpy(frame + length, data.data(), dataLength);
         length += dataLength;
     }
     std::uint32_t sum = 0;

@@ -6,12 +6,12 @@
 // shares.
 
 #include "common/ui_hooks.h"
-#include "config/unit_image.h"
 #include "link/byte_link.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace nv {
 
@@ -27,31 +27,32 @@ inline constexpr std::uint8_t kWrite = 0x11;
 inline constexpr std::uint8_t kRead = 0x12;
 } // namespace cmd
 
-// Where the data bytes of a write request come from.
-enum class Region { Config, Database, Model };
+// Every request carries its command's bitwise complement.
+constexpr std::uint8_t complementOf(std::uint8_t command) { return static_cast<std::uint8_t>(~command); }
 
-using S29Image = std::array<Byte, kS29ImageSize>;
+using S29Image = std::array<std::uint8_t, kS29ImageSize>;
 
 class FrameLayer {
 public:
-    FrameLayer(ByteLink& port, UnitImage& image, UiHooks& hooks);
+    FrameLayer(ByteLink& port, UiHooks& hooks);
 
     // Process-wide link state.
     std::uint8_t HtagCounter = 0x80;
     bool LinkError = false;
     bool FastPoll = false;
 
-    // While the program is in S29 Mode every write takes its data from this
-    // image, whatever region is named. Null (the default) means Normal Mode.
-    void setS29Source(const S29Image* image) { m_s29 = image; }
-    const S29Image* s29Source() const { return m_s29; }
+    // A request without data: connect, erase, or a read of `length` bytes.
+    bool SendRequest(std::uint8_t command, std::uint32_t address, std::uint16_t length = 0);
+    // A write of the caller's bytes, as they are at the call.
+    bool SendWrite(std::uint32_t address, std::span<const std::uint8_t> data);
 
     // Builds, stuffs and sends one request; for every command but a read it
     // then awaits and judges the 4-byte acknowledgement (LinkError on failure).
-    // A write whose address and length fall outside the region named (or the
-    // S29 image) is a caller's mistake: LinkError is set and nothing is sent.
+    // A write carries `data`, which must be dataLength bytes; other commands
+    // carry none. Data of another length, or more than a frame holds, is a
+    // caller's mistake: LinkError is set and nothing is sent.
     bool SendFrame(std::uint32_t address, std::uint16_t dataLength, std::uint8_t command,
-                   std::uint8_t complement, Region region);
+                   std::uint8_t complement, std::span<const std::uint8_t> data = {});
     // Reads exactly count bytes, each with the per-byte time-out.
     bool ReadReply(std::uint8_t* buffer, std::size_t count);
     // Collects one response without its ETX into buffer (at most capacity
@@ -73,15 +74,11 @@ public:
     UiHooks& hooks() { return m_hooks; }
 
 private:
-    bool regionData(std::uint32_t address, std::size_t length, Region region,
-                    const std::uint8_t*& data) const;
     bool waitForByte(int pollIntervalMs, std::uint8_t& byte);
     void failTransfer(bool quiet);
 
     ByteLink& m_port;
-    UnitImage& m_image;
     UiHooks& m_hooks;
-    const S29Image* m_s29 = nullptr;
     std::array<std::uint8_t, kFrameBufferSize> m_frame{};
 };
 

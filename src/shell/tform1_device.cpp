@@ -19,7 +19,7 @@
 // run on across commands.
 struct TForm1::DeviceLink : nv::DeviceWindow {
     DeviceLink(TForm1& window, std::unique_ptr<nv::ByteLink> link)
-        : form(window), port(std::move(link)), frames(*port, window.image(), window.uiHooks()), connection(frames, window.image(), *this),
+        : form(window), port(std::move(link)), frames(*port, window.uiHooks()), connection(frames, window.image(), *this),
           attempts(connection), transfer(connection), imaging(connection, transfer) {}
 
     void setWriteEnabled(bool enabled) override { form.Write1->setEnabled(enabled); }
@@ -70,8 +70,6 @@ void TForm1::Write1Click() {
     DeviceLink& link = device();
     if (link.connection.busy()) return;
     link.connection.closePort();
-    // Write requests take their data from the S29 image in S29 Mode only.
-    link.frames.setS29Source(ProgramMode == 1 ? &m_s29Image.bytes : nullptr);
     if (ProgramMode == 1) {
         link.imaging.WriteImage(m_s29Image, lblFilename->text().toStdString());
         return;

@@ -1,6 +1,7 @@
 // The frame layer against the simulated unit, which decodes requests with a
 // codec of its own: what one side stuffs and sums the other must accept.
 
+#include "config/unit_image.h"
 #include "link/device_read.h"
 #include "link/frame_layer.h"
 #include "sim/sim_link.h"
@@ -19,20 +20,20 @@ protected:
     sim::SimLink line;
     UnitImage image;
     test::RecordingUiHooks hooks;
-    FrameLayer link{line, image, hooks};
+    FrameLayer link{line, hooks};
 
     void SetUp() override { ASSERT_NO_THROW(line.OpenWith(19200, "COM1", 2)); }
 
     void connect() {
         link.FastPoll = true;
-        link.SendFrame(0, 0, cmd::kConnect, 0xE7, Region::Config);
+        link.SendFrame(0, 0, cmd::kConnect, 0xE7);
         link.FastPoll = false;
     }
 
     std::vector<std::uint8_t> read(std::uint32_t address, std::uint16_t n) {
         std::vector<std::uint8_t> response(kFrameBufferSize);
         std::size_t length = 0;
-        link.SendFrame(address, n, cmd::kRead, 0xED, Region::Config);
+        link.SendFrame(address, n, cmd::kRead, 0xED);
         if (!link.ReadResponse(response.data(), response.size(), length)) return {};
         length = FrameLayer::UnstuffBytes(response.data(), length);
         if (!responseIsWhole(response.data(), length, n)) return {};
@@ -47,11 +48,11 @@ TEST_F(FrameLayerSimTest, EraseWriteAndReadBackABlockFullOfEscapes) {
 
     connect();
     ASSERT_FALSE(link.LinkError);
-    link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF, Region::Database);
+    link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF);
     ASSERT_FALSE(link.LinkError);
     EXPECT_EQ(read(kModelRecordAddress, 20), std::vector<std::uint8_t>(20, 0xFF));
 
-    link.SendFrame(kConfigAddress, 2048, cmd::kWrite, 0xEE, Region::Config);
+    link.SendFrame(kConfigAddress, 2048, cmd::kWrite, 0xEE, image.configImage);
     ASSERT_FALSE(link.LinkError);
     EXPECT_EQ(read(kConfigAddress, 2048), std::vector<std::uint8_t>(image.configImage.begin(), image.configImage.end()));
     EXPECT_FALSE(link.LinkError);
@@ -62,7 +63,7 @@ TEST_F(FrameLayerSimTest, RejectedWriteSetsLinkErrorWithoutAMessage) {
     line.withUnit([](sim::SimulatedUnit& u) { u.faults().rejectCommand = cmd::kWrite; });
     connect();
     ASSERT_FALSE(link.LinkError);
-    link.SendFrame(kModelRecordAddress, 20, cmd::kWrite, 0xEE, Region::Model);
+    link.SendFrame(kModelRecordAddress, 20, cmd::kWrite, 0xEE, image.modelImage);
     EXPECT_TRUE(link.LinkError);
     EXPECT_TRUE(hooks.boxes.empty());
 }
@@ -74,7 +75,7 @@ TEST_F(FrameLayerSimTest, SilentUnitTimesOutQuietlyOnConnectAndLoudlyAfter) {
     EXPECT_TRUE(hooks.boxes.empty());
 
     link.LinkError = false;
-    link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF, Region::Database);
+    link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF);
     EXPECT_TRUE(link.LinkError);
     ASSERT_EQ(hooks.boxes.size(), 1u);
     EXPECT_EQ(hooks.boxes[0].text, "Transmit Error!");

@@ -27,7 +27,7 @@ namespace nv::test {
 // Everything but the line, which the owner builds first.
 template <class Hooks>
 struct DeviceOperations {
-    explicit DeviceOperations(ByteLink& line) : frames(line, image, hooks) {}
+    explicit DeviceOperations(ByteLink& line) : frames(line, hooks) {}
 
     UnitImage image;
     Hooks hooks;
