@@ -1,9 +1,11 @@
 #include "link/connection.h"
 
+#include "link/byte_wait.h"
 #include "link/port_names.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 
 namespace nv {
@@ -14,7 +16,7 @@ constexpr std::uint8_t kHandshakeByte = 0x0E;
 constexpr std::uint8_t kAck = 0x06;
 constexpr std::uint8_t kEtx = 0x03;  // some units answer the handshake with it
 constexpr int kRawWaitPolls = 101;
-constexpr int kRawPollMs = 10;
+constexpr std::chrono::milliseconds kRawPoll{10};
 constexpr int kSettleMs = 100;
 
 // FastPoll holds for one request only, however that request ends.
@@ -101,20 +103,14 @@ bool Connection::Connect() {
 bool Connection::Handshake() {
     if (!port().IsOpen()) return false;
     port().Write(&kHandshakeByte, 1);
-    for (int emptyPolls = 0;;) {
-        if (port().BytesWaiting() > 0) {
-            const std::uint8_t answer = port().ReadByte();
-            if (answer != kAck && answer != kEtx) return false;
-            port().Purge();
-            return true;
-        }
-        hooks().processEvents();
-        hooks().sleepMs(kRawPollMs);
-        if (++emptyPolls >= kRawWaitPolls) {
-            port().Purge();
-            return false;
-        }
+    if (!awaitByte(port(), hooks(), kRawPoll, kRawWaitPolls)) {
+        port().Purge();
+        return false;
     }
+    const std::uint8_t answer = port().ReadByte();
+    if (answer != kAck && answer != kEtx) return false;
+    port().Purge();
+    return true;
 }
 
 void Connection::abandonAfterPortError(const ECommError& error) {
@@ -244,18 +240,10 @@ void Connection::sendResetText() {
         ui.showMessage(msg::kResetNotConnected);
         return;
     }
-    for (int emptyPolls = 0; emptyPolls < kRawWaitPolls;) {
-        if (port().BytesWaiting() > 0) {
-            if (port().ReadByte() == kAck) {
-                port().Purge();
-                ui.setStatusText(msg::kResetSuccess);
-                return;
-            }
-            break;
-        }
-        ui.processEvents();
-        ui.sleepMs(kRawPollMs);
-        ++emptyPolls;
+    if (awaitByte(port(), ui, kRawPoll, kRawWaitPolls) && port().ReadByte() == kAck) {
+        port().Purge();
+        ui.setStatusText(msg::kResetSuccess);
+        return;
     }
     ui.setStatusText(msg::kResetFailed);
     ui.showMessage(msg::kResetNoAnswer);

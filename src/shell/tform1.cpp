@@ -112,7 +112,8 @@ QString keyName(int key) {
 
 } // namespace
 
-TForm1::TForm1(nv::Prompter& prompter, QWidget* parent) : QMainWindow(parent), m_prompter(prompter) {
+TForm1::TForm1(nv::Prompter& prompter, QWidget* parent, LinkFactory linkFactory)
+    : QMainWindow(parent), m_prompter(prompter), m_linkFactory(std::move(linkFactory)) {
     setObjectName(QStringLiteral("Form1"));
     m_events = new nv::ControlEvents([this](const std::string& message) { m_prompter.showError(message); }, this);
     substituteDesignFonts();

@@ -60,8 +60,12 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
+    // What the device commands talk through, made with the window: a serial
+    // port unless a test puts another link in its place.
+    using LinkFactory = std::function<std::unique_ptr<nv::ByteLink>()>;
+
     // Runs the creation steps; the showing steps run when the window is first shown.
-    explicit TForm1(nv::Prompter& prompter, QWidget* parent = nullptr);
+    explicit TForm1(nv::Prompter& prompter, QWidget* parent = nullptr, LinkFactory linkFactory = {});
     ~TForm1() override;
 
     nv::UnitImage& image() { return m_image; }
@@ -296,10 +300,6 @@ public:
     void Read1Click();
     // The one serial port of the program, for as long as the window lives.
     nv::ByteLink& commPort();
-    // What the device commands talk through, made when the first of them
-    // runs: a serial port unless a test puts another link in its place.
-    using LinkFactory = std::function<std::unique_ptr<nv::ByteLink>()>;
-    void setLinkFactory(LinkFactory factory) { m_linkFactory = std::move(factory); }
     // Whether a device command is waiting for the unit. Its waits let window
     // events through, so commands that replace or assemble the image (Open,
     // Save, Restore) check this and wait for the transfer to end.

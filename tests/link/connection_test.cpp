@@ -86,7 +86,7 @@ TEST(Handshake, AcceptsEtxAsAnswerAndRefusesAnyOtherByte) {
         DeviceOperations<RecordingUiHooks> rig(line);
         ASSERT_TRUE(rig.connection.openPort());
         // The answer follows the handshake byte, as the unit's would.
-        line.onWrite = [&](std::span<const std::uint8_t>) { line.feed(std::span(&c.answer, 1)); };
+        line.onWrite = [&](std::span<const std::uint8_t>) { line.feedAt(line.now() + std::chrono::milliseconds(3), std::span(&c.answer, 1)); };
         EXPECT_EQ(rig.connection.Handshake(), c.accepted) << int(c.answer);
         EXPECT_EQ(line.takeWritten(), std::vector<std::uint8_t>{0x0E});
     }
@@ -266,7 +266,7 @@ TEST(SendReset, SendsExactlyTheResetTextAndReportsTheAcknowledgement) {
     ByteLink& port = line;
     window.resetEnabled = true;
     ASSERT_TRUE(connection.openPort());
-    line.onWrite = [&](std::span<const std::uint8_t>) { line.feed({0x06}); };
+    line.onWrite = [&](std::span<const std::uint8_t>) { line.feedAt(line.now() + std::chrono::milliseconds(3), {0x06}); };
 
     connection.SendReset();
 

@@ -306,6 +306,19 @@ TEST_F(FrameLayerTest, SilentUnitDuringTheConnectRequestShowsNothing) {
     EXPECT_EQ(port.BytesWaiting(), 0u);
 }
 
+// The wait is on the line: an answer is taken the moment its last byte lands,
+// not at the end of the poll it lands in, and the window still gets its
+// events once a poll.
+TEST_F(FrameLayerTest, AnswerIsNoticedTheMomentItArrives) {
+    using std::chrono::milliseconds;
+    port.feedAt(milliseconds(7), {0x02, 0x06});
+    port.feedAt(milliseconds(130), {0x81, 0x03});
+    EXPECT_TRUE(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF));
+    EXPECT_EQ(port.now(), milliseconds(130));
+    EXPECT_EQ(hooks.eventPolls, 1 + 3);   // before the first byte; at 7, 57 and 107 ms before the third
+    EXPECT_EQ(hooks.sleptMs, 0);
+}
+
 // The limit is per byte: a unit that takes 100 polls for every byte is slow, not silent.
 TEST_F(FrameLayerTest, EmptyPollsAreCountedPerByte) {
     std::size_t next = 0;
