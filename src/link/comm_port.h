@@ -47,6 +47,18 @@ public:
     std::uint8_t StopBits() const { return m_stopBits; }  // 0 one, 2 two
 
 private:
+    // Runs a call, naming this port's device in any ECommError it raises.
+    template <class Call>
+    decltype(auto) onDevice(Call&& call) {
+        try {
+            return call();
+        } catch (ECommError& e) {
+            e.Device = deviceName();
+            throw;
+        }
+    }
+    std::string deviceName() const;
+
     // Implemented once per backend.
     void sysOpen();                          // raises 8, 14, 15, 16
     void sysClose();                         // raises 11

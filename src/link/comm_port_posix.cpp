@@ -14,6 +14,7 @@
 #include "link/port_names.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -92,6 +93,22 @@ void closeQuietly(int fd) {
 }
 
 } // namespace
+
+CommErrorKind commErrorKind(std::uint8_t code, std::uint32_t systemError) {
+    if (code == commerr::kNotOpen || code == commerr::kNameWhileOpen) return CommErrorKind::CallerError;
+    switch (static_cast<int>(systemError)) {
+    case ENOENT: case ENODEV: case ENXIO: case EIO: case EPIPE: case EBADF:
+        return CommErrorKind::DeviceGone;
+    case EACCES: case EPERM: case EBUSY: case EWOULDBLOCK:
+        return CommErrorKind::BusyOrNoPermission;
+    default:
+        return CommErrorKind::Other;
+    }
+}
+
+std::string systemErrorText(std::uint32_t systemError) {
+    return std::strerror(static_cast<int>(systemError));
+}
 
 void TCommPort::sysOpen() {
     const std::string device = resolvePortDevice(m_portName, m_portsFolder);

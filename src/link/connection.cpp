@@ -55,8 +55,7 @@ std::string firmwareCaption(Byte major, Byte minor) {
 }
 
 std::string portFailureText(const ECommError& error) {
-    return "Communication with the unit failed (serial port error " + std::to_string(error.Code) +
-           "). Check the cable and the unit, then try again.";
+    return "Communication with the unit failed (" + error.message() + "). Check the cable and the unit, then try again.";
 }
 
 std::string readErrorText(std::uint8_t htagCounter) {
