@@ -30,7 +30,6 @@ inline constexpr const char* kResetFailed = "Reset Fail !";
 inline constexpr const char* kResetNotConnected =
     "Reset Fail ! The unit is not connected: write the data to it first, then reset.";
 inline constexpr const char* kResetNoAnswer = "Reset Fail ! The unit did not acknowledge the reset.";
-inline constexpr const char* kReady = " Ready";
 inline constexpr const char* kError = " Error";
 inline constexpr const char* kReading = " Read ......";
 } // namespace msg

@@ -30,8 +30,6 @@ constexpr int kPollMs = 50;
 constexpr int kFastPollMs = 3;
 constexpr int kEmptyPolls = 101;               // the 101st empty poll times out
 
-constexpr const char* kTransmitError = "Transmit Error!";
-constexpr const char* kReady = " Ready";
 
 void putLe16(std::uint8_t* at, std::uint32_t value) {
     at[0] = static_cast<std::uint8_t>(value & 0xFF);
@@ -138,8 +136,8 @@ void FrameLayer::failTransfer(bool quiet) {
     LinkError = true;
     m_port.Purge();
     if (!quiet) {
-        m_hooks.showMessage(kTransmitError);
-        m_hooks.setStatusText(kReady);
+        m_hooks.showMessage(msg::kTransmitError);
+        m_hooks.setStatusText(msg::kReady);
         m_hooks.setProgressPosition(0);
     }
 }

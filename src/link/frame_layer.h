@@ -20,6 +20,12 @@ inline constexpr std::size_t kResponseHeaderSize = 14;   // payload starts here
 inline constexpr std::size_t kS29ImageSize = 65536;
 inline constexpr std::uint32_t kS29ImageAddress = 0xE0000;
 
+// The frame layer's own texts; every device operation ends on kReady.
+namespace msg {
+inline constexpr const char* kReady = " Ready";
+inline constexpr const char* kTransmitError = "Transmit Error!";
+} // namespace msg
+
 namespace cmd {
 inline constexpr std::uint8_t kConnect = 0x18;
 inline constexpr std::uint8_t kErase = 0x10;
