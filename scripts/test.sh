@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test headless: once as built for use, once
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# cross-built for Windows under Wine (the core, without Qt), once under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -8,6 +9,10 @@ export QT_QPA_PLATFORM=offscreen
 
 "$root/scripts/build.sh" build
 (cd "$root/build" && ctest --output-on-failure --timeout 300 -j2)
+
+if [ "${NV_SKIP_WINDOWS:-0}" != 1 ]; then
+  "$root/scripts/windows-test.sh" core
+fi
 
 if [ "${NV_SKIP_SANITIZERS:-0}" != 1 ]; then
   "$root/scripts/build.sh" build-asan -DNV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug

@@ -24,14 +24,15 @@ void BlockTransfer::beginStep(const char* status, int progressMax) {
 
 // ---- Write -----------------------------------------------------------------
 
-void BlockTransfer::WriteDevice() {
-    if (m_connection.busy()) return;
+bool BlockTransfer::WriteDevice() {
+    if (m_connection.busy()) return false;
     Connection::BusyScope running(m_connection);
     try {
-        writeSteps();
+        return writeSteps() == Step::Done;
     } catch (const ECommError& e) {
         m_connection.abandonAfterPortError(e);
         m_window.setWriteEnabled(true);
+        return false;
     }
 }
 
@@ -130,14 +131,15 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
 
 // ---- Read ------------------------------------------------------------------
 
-void BlockTransfer::ReadDevice() {
-    if (m_connection.busy()) return;
+bool BlockTransfer::ReadDevice() {
+    if (m_connection.busy()) return false;
     Connection::BusyScope running(m_connection);
     try {
-        readSteps();
+        return readSteps() == Step::Done;
     } catch (const ECommError& e) {
         m_connection.abandonAfterPortError(e);
         m_window.setReadEnabled(true);
+        return false;
     }
 }
 

@@ -27,11 +27,13 @@ public:
     explicit BlockTransfer(Connection& connection);
 
     // Write1Click in Normal Mode. Ends with Write1 enabled; after success the
-    // port stays open for the reset and btReset is enabled.
-    void WriteDevice();
+    // port stays open for the reset and btReset is enabled. True when every
+    // block was written and read back alike.
+    bool WriteDevice();
     // Read1Click. Changes the image and the window only when every block
-    // arrived whole; ends with Read1 enabled and the port closed.
-    void ReadDevice();
+    // arrived whole; ends with Read1 enabled and the port closed. True when
+    // the image took the unit's blocks.
+    bool ReadDevice();
 
     // The steps of a write, shared with the programming of the S29 image.
     // Each failure ends the command as Write ends it: Write1 enabled again,

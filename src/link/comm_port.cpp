@@ -76,11 +76,14 @@ void TCommPort::Write(const std::uint8_t* buffer, std::uint32_t count) {
     if (!m_open) throw ECommError(commerr::kNotOpen, 0);
     if (count == 0 || buffer == nullptr) return;
     onDevice([&] { sysWrite(buffer, count); });
+    if (m_tap != nullptr) m_tap->sent(buffer, count);
 }
 
 std::uint8_t TCommPort::ReadByte() {
     if (!m_open) throw ECommError(commerr::kNotOpen, 0);
-    return onDevice([this] { return sysReadByte(); });
+    const std::uint8_t byte = onDevice([this] { return sysReadByte(); });
+    if (m_tap != nullptr) m_tap->received(byte);
+    return byte;
 }
 
 std::uint32_t TCommPort::BytesWaiting() {

@@ -8,10 +8,20 @@
 
 #include "link/byte_link.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace nv {
+
+// Sees every byte the port moves, for a wire trace. Called on the thread
+// that uses the port, after the bytes went out or came in.
+class WireTap {
+public:
+    virtual ~WireTap() = default;
+    virtual void sent(const std::uint8_t* bytes, std::size_t count) = 0;
+    virtual void received(std::uint8_t byte) = 0;
+};
 
 class TCommPort : public ByteLink {
 public:
@@ -39,6 +49,9 @@ public:
     void Purge() override;
     // Waits on the port itself, so a byte is noticed the moment it lands.
     bool WaitForByte(std::chrono::milliseconds timeout) override;
+
+    // Null (the default) taps nothing; the tap must outlive its use here.
+    void setWireTap(WireTap* tap) { m_tap = tap; }
 
     const std::string& PortName() const { return m_portName; }
     std::uint32_t BaudRate() const { return m_baudRate; }
@@ -76,6 +89,7 @@ private:
     std::uint8_t m_byteSize = 8;
     std::uint8_t m_parity = 0;
     std::uint8_t m_stopBits = 0;
+    WireTap* m_tap = nullptr;
     std::intptr_t m_handle = 0;   // fd on POSIX, HANDLE on Windows; 0 before the first Open
 };
 

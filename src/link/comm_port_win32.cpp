@@ -5,13 +5,9 @@
 
 #include "link/comm_port.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "common/wide_text_win32.h"
+
+#include <mmsystem.h>
 
 #include <string>
 
@@ -20,6 +16,12 @@ namespace {
 
 constexpr DWORD kReceiveQueue = 32768;
 constexpr DWORD kTransmitQueue = 9216;
+
+// The waits for the unit's answers poll every 3, 10 or 50 ms. Windows wakes a
+// sleeper on its timer tick, about 15.6 ms unless a program asks for a finer
+// one, which would stretch a 0.3 s wait to 1.6 s; so while a port is open the
+// tick is 1 ms, as on other systems.
+constexpr UINT kTimerResolutionMs = 1;
 
 HANDLE handleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -97,8 +99,9 @@ std::string systemErrorText(std::uint32_t systemError) {
 }
 
 void TCommPort::sysOpen() {
-    const std::string path = "\\\\.\\" + m_portName;
-    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    // The device path for every name: COM10 and above are reached only this way.
+    const std::wstring path = L"\\\\.\\" + wideFromUtf8(m_portName);
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                       OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw ECommError(commerr::kOpen, lastError());
 
@@ -115,11 +118,13 @@ void TCommPort::sysOpen() {
     PurgeComm(handle, PURGE_TXABORT | PURGE_TXCLEAR);
     SetCommMask(handle, EV_RXCHAR | EV_CTS | EV_DSR | EV_RLSD | EV_ERR | EV_RING);
 
+    timeBeginPeriod(kTimerResolutionMs);
     m_handle = reinterpret_cast<std::intptr_t>(handle);
 }
 
 void TCommPort::sysClose() {
     if (!CloseHandle(handleOf(m_handle))) throw ECommError(commerr::kClose, lastError());
+    timeEndPeriod(kTimerResolutionMs);
 }
 
 std::uint32_t TCommPort::sysApplyBaudRate() {

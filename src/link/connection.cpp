@@ -219,17 +219,19 @@ bool Connection::identifyUnit() {
     return !m_frames.LinkError;
 }
 
-void Connection::SendReset() {
+bool Connection::SendReset() {
+    bool acknowledged = false;
     try {
-        sendResetText();
+        acknowledged = sendResetText();
     } catch (const ECommError& e) {
         abandonAfterPortError(e);
         hooks().setStatusText(msg::kResetFailed);
     }
     m_window.setResetEnabled(false);
+    return acknowledged;
 }
 
-void Connection::sendResetText() {
+bool Connection::sendResetText() {
     UiHooks& ui = hooks();
     ui.setProgressMax(0);
     ui.setProgressPosition(0);
@@ -237,15 +239,16 @@ void Connection::sendResetText() {
     if (!m_frames.WriteRaw(kResetCommand, sizeof kResetCommand)) {
         ui.setStatusText(msg::kResetFailed);
         ui.showMessage(msg::kResetNotConnected);
-        return;
+        return false;
     }
     if (awaitByte(port(), ui, kRawPoll, kRawWaitPolls) && port().ReadByte() == kAck) {
         port().Purge();
         ui.setStatusText(msg::kResetSuccess);
-        return;
+        return true;
     }
     ui.setStatusText(msg::kResetFailed);
     ui.showMessage(msg::kResetNoAnswer);
+    return false;
 }
 
 } // namespace nv

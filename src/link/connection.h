@@ -60,8 +60,8 @@ public:
     // Checks the unit's model record against its configuration and reads its
     // firmware version into workingConfig and lblVersion. Never raises.
     bool Identify();
-    // btResetClick. Never raises.
-    void SendReset();
+    // btResetClick. Never raises. True when the unit acknowledged the reset.
+    bool SendReset();
 
     // After the port failed mid-operation: close it as well as it still
     // closes, reset the status and progress, and say what happened.
@@ -94,7 +94,7 @@ public:
 
 private:
     bool identifyUnit();
-    void sendResetText();
+    bool sendResetText();
     void showReadError();
 
     FrameLayer& m_frames;

@@ -118,16 +118,17 @@ std::string skippedRecordsText(std::size_t count) {
 ImageProgramming::ImageProgramming(Connection& connection, BlockTransfer& transfer)
     : m_connection(connection), m_transfer(transfer), m_frames(connection.frames()), m_ui(connection.hooks()) {}
 
-void ImageProgramming::WriteImage(const ProgramImage& image, const std::string& fileName) {
-    if (m_connection.busy()) return;
+bool ImageProgramming::WriteImage(const ProgramImage& image, const std::string& fileName) {
+    if (m_connection.busy()) return false;
     Connection::BusyScope running(m_connection);
     m_image = image;
 
     try {
-        writeSteps(fileName);
+        return writeSteps(fileName) == Step::Done;
     } catch (const ECommError& e) {
         m_connection.abandonAfterPortError(e);
         m_connection.window().setWriteEnabled(true);
+        return false;
     }
 }
 

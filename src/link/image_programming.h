@@ -73,8 +73,9 @@ public:
     // enabled; the port is closed, except after a read-back mismatch.
     // Neither the Reset button nor the model record is touched. The image is
     // taken as it is when the command starts: a load while the command waits
-    // for the unit does not change what is written or compared.
-    void WriteImage(const ProgramImage& image, const std::string& fileName);
+    // for the unit does not change what is written or compared. True when
+    // every chunk was written and read back alike.
+    bool WriteImage(const ProgramImage& image, const std::string& fileName);
 
 private:
     using Step = BlockTransfer::Step;

@@ -625,7 +625,13 @@ void TForm1::FormCreate() {
             {"C1", [] { QCoreApplication::setApplicationName(QString::fromLatin1(nv::kAppTitle)); }},
             {"C2", [this] { recordLayoutBaseline(); }},
             {"C3", [this] { buildControlArrays(); }},
-            {"C4", [this] { StartFolder = std::filesystem::current_path().string(); }},
+            // Kept in UTF-8 like every other path: on Windows string() would
+            // give the ANSI code page, which cannot hold every folder name.
+            {"C4",
+             [this] {
+                 const std::u8string folder = std::filesystem::current_path().u8string();
+                 StartFolder.assign(folder.begin(), folder.end());
+             }},
             {"C5",
              [this] {
                  m_image.blankBlock.fill(0xFF);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace nv {
 
@@ -36,6 +37,10 @@ std::string readProfileString(const std::string& path, std::string_view section,
 
 bool writeProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
+    // A file this user may not write stays as it is, as the platform's
+    // profile call leaves it; renaming over it would replace it all the same.
+    if (std::error_code error; std::filesystem::exists(path, error) && ::access(path.c_str(), W_OK) != 0)
+        return false;
     const std::string updated = setProfileValue(fileText(path).value_or(std::string()), section, key, value);
     // Written beside the file and renamed over it, so a full disk leaves the
     // old file whole instead of half a new one.

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# The smoke test of the Windows program: nv820-zeda.exe from the zip, under
+# Wine on a virtual display with a window manager, driven through the window
+# against the Linux nv820-sim on COM7: Link to a COM port with nothing behind
+# it, then Link, Read, a key's capcode typed, Write and Reset; the unit's
+# memory must then hold what the window wrote. Pictures of every step go to
+# build-windows/smoke/. Builds the zip first when it is missing.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/wine-env.sh
+. "$root/scripts/wine-env.sh"
+stage() { echo "== windows-gui-test: $*"; }
+
+version=$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+zip=$root/build-windows/nv820-zeda-$version-windows-x64.zip
+[ -f "$zip" ] || "$root/scripts/windows-build.sh"
+"$root/scripts/install-packages.sh" xvfb openbox xdotool imagemagick unzip fonts-liberation fontconfig python3
+
+scratch=$(mktemp -d /tmp/nv820-windows-gui.XXXXXX)
+xvfb_pid="" wm_pid="" app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  unit_stop
+  wineserver -k 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+stage "unpacking $(basename "$zip")"
+unzip -q "$zip" -d "$scratch/app"
+
+# A display of our own: the first free number from 70 on.
+display=70
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=:$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+
+stage "Wine prefix with Liberation fonts for Arial, Times New Roman and Courier New"
+wine_prepare "$root/build-windows/wine"
+for pair in "Arial=Liberation Sans" "Times New Roman=Liberation Serif" "Courier New=Liberation Mono" \
+            "Microsoft Sans Serif=Liberation Sans"; do
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${pair%%=*}" /d "${pair#*=}" /f >/dev/null 2>&1
+done
+
+stage "nv820-sim on COM7"
+state=$scratch/unit.bin
+unit_start COM7 "$scratch" --state "$state"
+# Nothing may answer on COM9.
+rm -f "$WINEPREFIX/dosdevices/com9"
+
+stage "nv820-zeda.exe under Wine"
+# The tool works in the folder it starts in (its settings file goes there).
+mkdir -p "$scratch/work"
+(cd "$scratch/work" && exec wine "$scratch/app/nv820-zeda/nv820-zeda.exe" >"$scratch/app.log" 2>&1) &
+app_pid=$!
+window=""
+for _ in $(seq 120); do
+  window=$(xdotool search --onlyvisible --name '^NV820 Zeda V' 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] && break
+  sleep 0.5
+done
+[ -n "$window" ] || { echo "the window never showed" >&2; cat "$scratch/app.log" >&2; exit 1; }
+sleep 3
+
+# Places in the window as offsets from its client area's corner: the window
+# stands at its design size, 587 pixels high below the menu bar, so the menu
+# bar is what remains of its height.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+menu=$((HEIGHT - 587))
+click() { xdotool mousemove --window "$window" --sync "$1" $((menu + $2)) click 1; sleep 0.5; }
+shot() { import -window root "$1"; }
+
+# The tool's message boxes after a command: waits for the first, keeps a
+# picture of each and closes it with Return, and goes on while the
+# Connection dialog is still up (a Link that fails shows more than one).
+box_count=0
+expect_boxes() {
+  local what=$1 seen=0 active name
+  for _ in $(seq 240); do
+    active=$(xdotool getactivewindow 2>/dev/null || true)
+    name=$(xdotool getwindowname "$active" 2>/dev/null || true)
+    if [ -n "$active" ] && [ "$active" != "$window" ] && [ "$name" = "NV820 Zeda" ]; then
+      sleep 0.5
+      box_count=$((box_count + 1))
+      seen=$((seen + 1))
+      shot "$scratch/box$box_count-${what// /-}.png"
+      xdotool key Return
+      echo "   $what: a box came and was closed (picture box$box_count)"
+      sleep 1
+      continue
+    fi
+    if [ $seen -gt 0 ] && ! xdotool search --onlyvisible --name '^Connection$' >/dev/null 2>&1; then
+      return 0
+    fi
+    sleep 0.5
+  done
+  mkdir -p "$root/build-windows"
+  shot "$root/build-windows/smoke-failed.png"
+  echo "no message box after $what, or one that never went (screen: build-windows/smoke-failed.png)" >&2
+  exit 1
+}
+
+# Opens the COM list and picks "COM n". The first click on a window that a
+# closed box has just given back the focus to may only activate it, so an
+# empty spot of the toolbar takes that one.
+choose_port() {
+  click 600 12
+  click 389 63
+  xdotool key Home
+  for _ in $(seq $(($1 - 1))); do xdotool key Down; done
+  xdotool key Return
+  sleep 0.5
+}
+
+stage "Link on COM 9, where nothing is"
+choose_port 9
+click 601 63
+expect_boxes "Link to nothing"
+
+stage "Link on COM 7"
+choose_port 7
+click 601 63
+expect_boxes "Link"
+
+stage "Read (F3)"
+xdotool key F3
+expect_boxes "Read"
+shot "$scratch/after-read.png"
+# The window alone, for the README.
+import -window "$window" "$scratch/window-after-read.png"
+
+stage "typing 1654321 as key 4's capcode, then Write (F4)"
+click 116 356
+xdotool key ctrl+a
+xdotool type --delay 50 1654321
+xdotool key Tab
+sleep 0.5
+xdotool key F4
+expect_boxes "Write"
+
+stage "Reset"
+click 521 63
+sleep 2
+shot "$scratch/after-reset.png"
+
+stage "the unit's memory"
+python3 - "$state" <<'PY'
+import sys
+memory = open(sys.argv[1], 'rb').read()
+assert len(memory) == 131072, len(memory)
+key4 = memory[3 * 11:3 * 11 + 7]
+assert key4 == b'1654321', f'key 4 capcode in the unit: {key4!r}'
+config = memory[0x8000:0x8800]
+record = memory[0x9000:0x9000 + 17]
+assert record[:9] == b'NV820Dizi', record
+total = sum(config) % 65536
+assert record[15] | record[16] << 8 == total, (record[15], record[16], total)
+print('   the unit holds capcode 1654321 for key 4, and a model record whose sum checks out')
+PY
+rm -rf "$root/build-windows/smoke"
+mkdir -p "$root/build-windows/smoke"
+cp "$scratch"/*.png "$root/build-windows/smoke/"
+stage "passed (pictures in build-windows/smoke/)"

@@ -1,0 +1,45 @@
+#include "cli/backups.h"
+
+#include "cli/exit_code.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace nv::cli {
+
+namespace fs = std::filesystem;
+
+fs::path defaultBackupFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && *data == '/') return fs::path(data) / "nv820-zeda" / "backups";
+    const char* home = std::getenv("HOME");
+    return fs::path(home != nullptr ? home : ".") / ".local" / "share" / "nv820-zeda" / "backups";
+}
+
+void prepareBackupFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec))
+        throw CliError(ExitCode::BadInput, "cannot create the backup folder " + folder.string() +
+                                               "; give another with --backup-dir, or --no-backup to write without one");
+}
+
+fs::path backupPath(const fs::path& folder, const std::string& portLabel, std::chrono::system_clock::time_point when) {
+    // A device path becomes its last part: /dev/ttyUSB0 -> ttyUSB0.
+    std::string port = fs::path(portLabel).filename().string();
+    for (char& c : port)
+        if (c == ' ' || c == ':') c = '_';
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    std::error_code ec;
+    for (int n = 0;; ++n) {
+        const std::string suffix = n == 0 ? "" : "-" + std::to_string(n);
+        fs::path candidate = folder / (port + "-" + stamp + suffix + ".tbl");
+        if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
+    }
+}
+
+} // namespace nv::cli

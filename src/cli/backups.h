@@ -1,0 +1,22 @@
+#pragma once
+// Where write keeps what each unit held before it was written over:
+// ${XDG_DATA_HOME:-~/.local/share}/nv820-zeda/backups, one table file per
+// unit and write, named after the port and the time (UTC), e.g.
+// COM3-20261212T204107Z.tbl.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace nv::cli {
+
+std::filesystem::path defaultBackupFolder();
+
+// Creates the folder if need be; throws CliError (bad input) when it cannot.
+void prepareBackupFolder(const std::filesystem::path& folder);
+
+// A name in folder no file has yet, for this port at this time.
+std::filesystem::path backupPath(const std::filesystem::path& folder, const std::string& portLabel,
+                                 std::chrono::system_clock::time_point when);
+
+} // namespace nv::cli

@@ -1,0 +1,45 @@
+#pragma once
+// What every command of nv820 shares: where data and messages go, whether
+// the error output is a terminal (progress bars) or not (plain lines), the
+// ports folder and the wire trace.
+
+#include "cli/exit_code.h"
+#include "cli/wire_trace.h"
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace nv::cli {
+
+struct CliContext {
+    std::ostream& out;   // what a command produces: listings, differences, tables
+    std::ostream& err;   // messages and progress
+    bool terminal = false;
+    std::string portsFolder;
+    std::unique_ptr<WireTrace> trace;
+};
+
+// A command's work, chosen while the command line is parsed and run after;
+// returns the exit status.
+using CommandAction = std::function<int()>;
+
+// Each adds its subcommand to app; when the subcommand is chosen its action
+// goes into action.
+void addPortsCommand(CLI::App& app, CliContext& context, CommandAction& action);
+void addIdentifyCommand(CLI::App& app, CliContext& context, CommandAction& action);
+void addReadCommand(CLI::App& app, CliContext& context, CommandAction& action);
+void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action);
+void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action);
+void addDiffCommand(CLI::App& app, CliContext& context, CommandAction& action);
+void addShowCommand(CLI::App& app, CliContext& context, CommandAction& action);
+void addCsvCommands(CLI::App& app, CliContext& context, CommandAction& action);
+void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& action);
+void addResetCommand(CLI::App& app, CliContext& context, CommandAction& action);
+
+} // namespace nv::cli

@@ -1,0 +1,27 @@
+// nv820 diff: two table files, field by field.
+
+#include "cli/cli_context.h"
+#include "cli/field_diff.h"
+#include "cli/table_io.h"
+
+#include <CLI/CLI.hpp>
+
+namespace nv::cli {
+
+void addDiffCommand(CLI::App& app, CliContext& context, CommandAction& action) {
+    auto files = std::make_shared<std::pair<std::string, std::string>>();
+    CLI::App* sub = app.add_subcommand("diff", "Show the fields in which two table files differ; exit 1 when they do");
+    sub->add_option("A", files->first, "The first table file")->required();
+    sub->add_option("B", files->second, "The second table file")->required();
+    sub->callback([&context, &action, files] {
+        action = [&context, files] {
+            const UnitImage a = loadTable(files->first);
+            const UnitImage b = loadTable(files->second);
+            const std::vector<std::string> differences = fieldDifferences(a, b);
+            for (const std::string& d : differences) context.out << d << "\n";
+            return exitStatus(differences.empty() ? ExitCode::Done : ExitCode::Refused);
+        };
+    });
+}
+
+} // namespace nv::cli

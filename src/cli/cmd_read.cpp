@@ -1,0 +1,42 @@
+// nv820 read: what the unit holds, as a table file of the window's format.
+
+#include "cli/cli_context.h"
+#include "cli/output_files.h"
+#include "cli/table_io.h"
+#include "cli/unit_runner.h"
+
+#include <CLI/CLI.hpp>
+
+namespace nv::cli {
+
+namespace {
+struct ReadOptions {
+    std::string port;
+    std::string output;
+    bool force = false;
+};
+} // namespace
+
+void addReadCommand(CLI::App& app, CliContext& context, CommandAction& action) {
+    auto o = std::make_shared<ReadOptions>();
+    CLI::App* sub = app.add_subcommand("read", "Read what the unit holds into a table file (.tbl)");
+    sub->add_option("--port,-p", o->port, "The unit's port: COM1..COM16 or a device path")->required();
+    sub->add_option("--output,-o", o->output, "The table file to write")->required()->option_text("FILE");
+    sub->add_flag("--force", o->force, "Replace the file if it exists");
+    sub->callback([&context, &action, o] {
+        action = [&context, o] {
+            checkOutputPath(o->output, o->force);
+            const std::vector<PortTarget> targets = portTargets({o->port}, context.portsFolder);
+            const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, std::string&) {
+                Outcome r = s.read();
+                if (!r.ok()) return r;
+                saveTable(s.image(), o->output);
+                hooks.board().message(hooks.row(), "saved " + o->output);
+                return r;
+            });
+            return exitStatus(results[0].outcome.code);
+        };
+    });
+}
+
+} // namespace nv::cli

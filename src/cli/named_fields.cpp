@@ -1,0 +1,215 @@
+#include "cli/named_fields.h"
+
+#include "cli/key_row.h"
+#include "config/editing_rules.h"
+#include "link/connection.h"
+#include "config/value_codes.h"
+#include "synth/frequency.h"
+#include "synth/pll_register_set.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <span>
+
+namespace nv::cli {
+
+namespace {
+
+// The configuration page's lists and switches under the labels of their
+// controls; their offsets and codes stay with the editing rules.
+struct ListName {
+    ConfigList list;
+    const char* name;
+    std::size_t offset;
+    std::size_t size;
+};
+constexpr ListName kListNames[] = {
+    {ConfigList::KeyTimeout, "Key 1~16 timeout", cfg::kKeyTimeout, 1},
+    {ConfigList::KeyRepeatTime, "Key 1~16 repeat time", cfg::kKeyRepeatSeconds, 2},
+    {ConfigList::FKeyTimeout, "F1~F3 timeout", cfg::kFKeyTimeout, 1},
+    {ConfigList::FKeyRepeatTime, "F1~F3 repeat time", cfg::kFKeyRepeatSeconds, 2},
+    {ConfigList::Heartbeat, "Heartbeat", cfg::kHeartbeat, 1},
+    {ConfigList::LedMode, "LED mode", cfg::kLedMode, 1},
+    {ConfigList::ExpansionNo, "Expansion No", cfg::kExpansionNo, 1},
+};
+
+struct SwitchName {
+    ConfigSwitch sw;
+    const char* name;
+    std::size_t offset;
+};
+constexpr SwitchName kSwitchNames[] = {
+    {ConfigSwitch::InvertPolarity, "Invert Polarity", cfg::kInvertPolarity},
+    {ConfigSwitch::BeepOff, "Beep OFF", cfg::kBeepOff},
+    {ConfigSwitch::LedMessageEnable, "LED Msg. Enable", cfg::kLedMessageEnable},
+    {ConfigSwitch::TimeoutMessageEnable, "Timeout Msg. Enable", cfg::kTimeoutMessageEnable},
+    {ConfigSwitch::TimeoutLedOff, "Timeout LED OFF", cfg::kTimeoutLedOff},
+    {ConfigSwitch::WaveOut128Hz, "128Hz Wave Out", cfg::kWaveOut128Hz},
+    {ConfigSwitch::CancelPanel, "Cancel Panel", cfg::kCancelPanel},
+    {ConfigSwitch::SendTwice, "Send Twice Enable", cfg::kSendTwice},
+};
+
+std::string hexByte(Byte b) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", b);
+    return text;
+}
+
+// "1.05", or "none" for a version the unit never had (all 0xFF or all 0).
+std::string firmwareText(Byte major, Byte minor) {
+    const std::string caption = firmwareCaption(major, minor);
+    return caption.empty() ? "none (" + hexByte(major) + " " + hexByte(minor) + ")" : caption;
+}
+
+std::string hexWord(std::uint32_t w) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%06X", w);
+    return text;
+}
+
+// Text that stays on one line and shows where it starts and ends.
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '"' || c == '\\') { out += '\\'; out += c; }
+        else if (u < 0x20 || u >= 0x7F) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\x%02X", u);
+            out += esc;
+        } else out += c;
+    }
+    return out + "\"";
+}
+
+// "0  1" shown as "0 1": the list's own text, its padding dropped.
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (const char c : text)
+        if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+    return out;
+}
+
+std::string capcodeValue(const std::string& digits) {
+    const bool plain = std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return plain ? digits : quoted(digits);
+}
+
+ByteRange dbRange(std::size_t offset, std::size_t size) { return {Area::Database, offset, size}; }
+ByteRange cfgRange(std::size_t offset, std::size_t size) { return {Area::Config, offset, size}; }
+
+void addKeyFields(const UnitImage& image, std::vector<NamedField>& out) {
+    for (int key = 0; key < kKeyCount; ++key) {
+        const KeyRow row = keyRow(image, key);
+        const std::string name = keyName(key);
+        const std::size_t at = db::kKeyTable + kKeyEntrySize * static_cast<std::size_t>(key);
+        out.push_back({FieldGroup::Key, name + " capcode", capcodeValue(row.capcode), {dbRange(at, kCapcodeDigits)}});
+        out.push_back({FieldGroup::Key, name + " type", codeText(kMessageTypes, row.typeCode), {dbRange(at + 7, 1)}});
+        out.push_back({FieldGroup::Key, name + " baud", codeText(kBaudCodes, row.baudCode), {dbRange(at + 8, 1)}});
+        out.push_back({FieldGroup::Key, name + " function bits", squeezed(codeText(kFunctionBits, row.functionBits)),
+                       {dbRange(at + 9, 1)}});
+        out.push_back({FieldGroup::Key, name + " canned", row.canned == 1 ? "yes" : row.canned == 0 ? "no" : "code " + std::to_string(row.canned),
+                       {dbRange(at + 10, 1)}});
+        out.push_back({FieldGroup::Key, name + " message length", std::to_string(row.messageLength),
+                       {dbRange(db::lengthOffset(key), 1)}});
+        out.push_back({FieldGroup::Key, name + " message", quoted(row.message), {dbRange(db::slotOffset(key), db::kSlotSize)}});
+    }
+}
+
+void addConfigFields(const UnitImage& image, std::vector<NamedField>& out) {
+    for (const ListName& l : kListNames) {
+        const int code = l.size == 2 ? image.configWord16(l.offset) : image.configByte(l.offset);
+        out.push_back({FieldGroup::Config, l.name, codeText(configListItems(l.list), code), {cfgRange(l.offset, l.size)}});
+    }
+    for (const SwitchName& s : kSwitchNames) {
+        const Byte stored = image.configByte(s.offset);
+        std::string value = configSwitchChecked(image, s.sw) ? "on" : "off";
+        // A byte the check box shows but does not hold as such is shown too.
+        const bool plainOn = stored == (s.sw == ConfigSwitch::WaveOut128Hz ? cfg::kWaveOutOn : Byte{1});
+        if (stored != 0 && !plainOn) value += " (" + hexByte(stored) + ")";
+        out.push_back({FieldGroup::Config, s.name, value, {cfgRange(s.offset, 1)}});
+    }
+    out.push_back({FieldGroup::Config, "LED Sign Capcode", capcodeValue(capcodeText(image, kLedCapcodeIndex)),
+                   {cfgRange(cfg::kLedCapcode, kCapcodeDigits)}});
+    out.push_back({FieldGroup::Config, "Timeout Capcode", capcodeValue(capcodeText(image, kTimeoutCapcodeIndex)),
+                   {cfgRange(cfg::kTimeoutCapcode, kCapcodeDigits)}});
+    out.push_back({FieldGroup::Config, "Head of LED Sign Message", quoted(headText(image, HeadText::Led)),
+                   {cfgRange(cfg::kLedHeader, cfg::kHeaderSize)}});
+    out.push_back({FieldGroup::Config, "Head of Timeout Message", quoted(headText(image, HeadText::Timeout)),
+                   {cfgRange(cfg::kTimeoutHeader, cfg::kHeaderSize)}});
+    const std::string version = firmwareText(image.configByte(cfg::kFirmwareMajor), image.configByte(cfg::kFirmwareMinor));
+    out.push_back({FieldGroup::Config, "Firmware version", version, {cfgRange(cfg::kFirmwareMajor, 2)}});
+    out.push_back({FieldGroup::Config, "diziModel", std::to_string(image.configByte(cfg::kDiziModel)),
+                   {cfgRange(cfg::kDiziModel, 1)}});
+}
+
+void addSynthFields(const UnitImage& image, std::vector<NamedField>& out) {
+    // The register set works on an image of its own: unpacking only reads it.
+    UnitImage copy = image;
+    PllRegisterSet registers(copy);
+    registers.unpack();
+    registers.setPrescalerFromRfP();
+    const std::optional<std::int64_t> hz = frequencyFromFields(registers);
+    out.push_back({FieldGroup::Synth, "Frequency", hz ? std::to_string(*hz) : std::string(kUnknownFrequencyText), {}});
+    // Bits 23..0 of each word are its fields; a word is shown, not compared,
+    // and its unused top byte is left to the bytes no field covers.
+    for (std::size_t w = 0; w < kPllWordCount; ++w)
+        out.push_back({FieldGroup::Synth, "R" + std::to_string(w), hexWord(registers.word(w)), {}, false});
+    for (std::size_t i = 0; i < kPllFieldCount; ++i) {
+        const PllField& f = kPllFields[i];
+        const auto sameName = std::count_if(kPllFields.begin(), kPllFields.end(),
+                                            [&](const PllField& g) { return g.name == f.name; });
+        // Four names occur in two words; those carry their word.
+        const std::string name = sameName > 1 ? "R" + std::to_string(f.word) + " " + std::string(f.name)
+                                              : std::string(f.name);
+        const std::size_t at = cfg::kPllWords + 4 * static_cast<std::size_t>(f.word);
+        out.push_back({FieldGroup::Synth, name, std::to_string(registers.fieldAt(i)), {cfgRange(at, 3)}});
+    }
+}
+
+} // namespace
+
+std::vector<NamedField> namedFields(const UnitImage& image) {
+    std::vector<NamedField> out;
+    addKeyFields(image, out);
+    addConfigFields(image, out);
+    addSynthFields(image, out);
+    return out;
+}
+
+namespace {
+
+std::vector<UncoveredByte> findUncoveredBytes() {
+    std::array<bool, kBlockSize> database{};
+    std::array<bool, kConfigSettingsSize> config{};
+    for (const NamedField& f : namedFields(UnitImage())) {
+        for (const ByteRange& r : f.bytes) {
+            const std::span<bool> covered = r.area == Area::Database ? std::span<bool>(database) : std::span<bool>(config);
+            std::fill_n(covered.begin() + static_cast<std::ptrdiff_t>(r.offset), r.size, true);
+        }
+    }
+    std::vector<UncoveredByte> out;
+    for (std::size_t i = 0; i < database.size(); ++i)
+        if (!database[i]) out.push_back({Area::Database, i});
+    for (std::size_t i = 0; i < config.size(); ++i)
+        if (!config[i]) out.push_back({Area::Config, i});
+    return out;
+}
+
+} // namespace
+
+std::vector<UncoveredByte> uncoveredBytes() {
+    // Where the fields lie does not depend on their values.
+    static const std::vector<UncoveredByte> bytes = findUncoveredBytes();
+    return bytes;
+}
+
+Byte imageByte(const UnitImage& image, Area area, std::size_t offset) {
+    return area == Area::Database ? image.databaseImage.at(offset) : image.workingConfig.at(offset);
+}
+
+} // namespace nv::cli
