@@ -22,6 +22,7 @@
 //   soak_bench [--cycles N] [--seed S] [--sim PATH] [--pacing]
 
 #include "link/block_transfer.h"
+#include "link/comm_port.h"
 #include "link/connection.h"
 #include "sim/factory_memory.h"
 
@@ -125,7 +126,7 @@ CycleReport runCycle(const std::string& portsFolder, std::uint32_t seed) {
         }
         image.setConfigWord16(nv::cfg::kKeyRepeatSeconds, static_cast<std::uint16_t>(random()));
         RecordingHooks hooks;
-        nv::FrameLayer frames(port, image, hooks);
+        nv::FrameLayer frames(port, hooks);
         nv::Connection connection(frames, image, window);
         nv::BlockTransfer(connection).WriteDevice();
         connection.closePort();
@@ -143,7 +144,7 @@ CycleReport runCycle(const std::string& portsFolder, std::uint32_t seed) {
         image.buildStartupImage();
         const nv::UnitImage before = image;
         RecordingHooks hooks;
-        nv::FrameLayer frames(port, image, hooks);
+        nv::FrameLayer frames(port, hooks);
         nv::Connection connection(frames, image, window);
         nv::BlockTransfer(connection).ReadDevice();
         connection.closePort();

@@ -1,15 +1,21 @@
-// How close Write and Read come to the serial line's own limit.
+// How close Write, Read and the full 64 KiB S29 image come to the serial
+// line's own limit.
 //
 // The simulated unit answers at 19200 baud 8N2 and takes each request no
 // faster than it would arrive at that rate. A relay between the tool's port
 // and the unit counts every byte in both directions; the line-time limit is
-// that count x 11 bits / 19200 baud. The tool polls as the desktop tool does
-// (50 ms between empty polls, real sleeps), so the figure printed is the
-// ratio of the wall time to that limit: 1.00 would be a line never idle.
+// that count x 11 bits / 19200 baud. The figure printed is the ratio of the
+// wall time to that limit: 1.00 would be a line never idle.
+//
+// Each operation runs twice in one run: first as the tool waited before it
+// waited on the port itself (every empty poll a full 50 ms sleep, so an
+// answer is noticed up to 50 ms late), then as it waits now.
 //
 // Not a test: it prints figures and always exits 0 unless the set-up fails.
 
 #include "link/block_transfer.h"
+#include "link/comm_port.h"
+#include "link/image_programming.h"
 #include "link/connection.h"
 #include "sim/factory_memory.h"
 #include "sim/line_rate.h"
@@ -21,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 #include <poll.h>
 #include <pty.h>
@@ -47,6 +54,27 @@ public:
     }
     void processEvents() override {}
     void sleepMs(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+};
+
+// The port as the tool used to wait on it: each empty poll slept through in
+// full, whatever arrived meanwhile.
+class PolledPort : public nv::ByteLink {
+public:
+    explicit PolledPort(nv::TCommPort& port) : m_port(port) {}
+    void OpenWith(std::uint32_t rate, const std::string& name, int framing) override { m_port.OpenWith(rate, name, framing); }
+    void Close() override { m_port.Close(); }
+    bool IsOpen() const override { return m_port.IsOpen(); }
+    void Write(const std::uint8_t* buffer, std::uint32_t count) override { m_port.Write(buffer, count); }
+    std::uint32_t BytesWaiting() override { return m_port.BytesWaiting(); }
+    std::uint8_t ReadByte() override { return m_port.ReadByte(); }
+    void Purge() override { m_port.Purge(); }
+    bool WaitForByte(std::chrono::milliseconds timeout) override {
+        std::this_thread::sleep_for(timeout);
+        return m_port.BytesWaiting() > 0;
+    }
+
+private:
+    nv::TCommPort& m_port;
 };
 
 class NoWindow : public nv::DeviceWindow {
@@ -144,14 +172,79 @@ private:
     bool m_unitSpokeLast = true;
 };
 
-void report(const char* what, Clock::time_point start, const CountingRelay& relay, const std::string& outcome) {
+struct Figure {
+    double seconds = 0;
+    double ratio = 0;
+    double idleRatio = 0;
+    long long bytes = 0;
+};
+
+Figure measure(const CountingRelay& relay, Clock::time_point start) {
     const auto end = Clock::now();
-    const double seconds = std::chrono::duration<double>(end - start).count();
+    Figure f;
+    f.seconds = std::chrono::duration<double>(end - start).count();
     const double idle = std::chrono::duration<double>(relay.toolIdle(end)).count();
     const double limit = static_cast<double>(relay.bytes()) * nv::sim::kLineBitsPerByte / nv::sim::kLineBaud;
-    std::printf("%-5s %5lld bytes  %6.3f s  limit %6.3f s  ratio %.3f  | line idle for the tool %5.3f s: "
-                "limit + that = ratio %.3f  (%s)\n",
-                what, relay.bytes(), seconds, limit, seconds / limit, idle, (limit + idle) / limit, outcome.c_str());
+    f.bytes = relay.bytes();
+    f.ratio = f.seconds / limit;
+    f.idleRatio = (limit + idle) / limit;
+    return f;
+}
+
+// Every byte of the image differs from 0xFF, so no chunk is skipped.
+nv::ProgramImage fullImage() {
+    nv::ProgramImage image;
+    std::mt19937 random(820);
+    for (auto& b : image.bytes) b = static_cast<std::uint8_t>(random() % 0xFF);
+    image.ImageByteCount = static_cast<std::uint32_t>(image.bytes.size());
+    return image;
+}
+
+// One run of Write, Read and the image over the given link.
+struct Run {
+    Figure write, read, image;
+    std::string outcomes;
+};
+
+Run runAll(nv::ByteLink& link, CountingRelay& relay) {
+    nv::UnitImage image;
+    image.buildStartupImage();
+    ConsoleHooks hooks;
+    NoWindow window;
+    nv::FrameLayer frames(link, hooks);
+    nv::Connection connection(frames, image, window);
+    nv::BlockTransfer transfer(connection);
+    nv::ImageProgramming imaging(connection, transfer);
+    Run run;
+
+    relay.start();
+    auto start = Clock::now();
+    transfer.WriteDevice();
+    run.write = measure(relay, start);
+    run.outcomes += "Write: " + hooks.lastMessage;
+    connection.closePort();
+
+    relay.start();
+    start = Clock::now();
+    transfer.ReadDevice();
+    run.read = measure(relay, start);
+    run.outcomes += "; Read: " + hooks.lastMessage;
+
+    const nv::ProgramImage s29 = fullImage();
+    relay.start();
+    start = Clock::now();
+    imaging.WriteImage(s29, "bench.s29");
+    run.image = measure(relay, start);
+    run.outcomes += "; image: " + hooks.lastMessage;
+    connection.closePort();
+    return run;
+}
+
+void print(const char* what, const Figure& before, const Figure& now) {
+    std::printf("%-5s %6lld bytes  before %7.3f s ratio %.3f (idle-line ratio %.3f)  |  now %7.3f s ratio %.3f "
+                "(idle-line ratio %.3f)\n",
+                what, now.bytes, before.seconds, before.ratio, before.idleRatio, now.seconds, now.ratio,
+                now.idleRatio);
 }
 
 } // namespace
@@ -169,27 +262,16 @@ int main() {
     std::filesystem::create_symlink(relay.toolPath(), ports / "COM1");
 
     nv::TCommPort port(ports.string());
-    nv::UnitImage image;
-    image.buildStartupImage();
-    ConsoleHooks hooks;
-    NoWindow window;
-    nv::FrameLayer frames(port, image, hooks);
-    nv::Connection connection(frames, image, window);
-    nv::BlockTransfer transfer(connection);
-
-    std::printf("Write and Read against the simulated unit at 19200 baud 8N2 (11 bits a byte)\n");
-    for (int round = 1; round <= 3; ++round) {
-        relay.start();
-        auto start = Clock::now();
-        transfer.WriteDevice();
-        report("Write", start, relay, hooks.lastMessage);
-        connection.closePort();
-
-        relay.start();
-        start = Clock::now();
-        transfer.ReadDevice();
-        report("Read", start, relay, hooks.lastMessage);
-    }
+    PolledPort polled(port);
+    std::printf("Write, Read and a 64 KiB S29 image against the simulated unit at 19200 baud 8N2 (11 bits a byte);\n"
+                "ratio = wall time / line time of the bytes moved (1.00: a line never idle)\n");
+    std::fflush(stdout);
+    const Run before = runAll(polled, relay);
+    const Run now = runAll(port, relay);
+    print("Write", before.write, now.write);
+    print("Read", before.read, now.read);
+    print("Image", before.image, now.image);
+    std::printf("outcomes before: %s\noutcomes now:    %s\n", before.outcomes.c_str(), now.outcomes.c_str());
 
     std::filesystem::remove_all(ports);
     return 0;

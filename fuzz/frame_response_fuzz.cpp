@@ -3,21 +3,19 @@
 // a response or a link error without reading or writing outside the buffer
 // they were given.
 //
-// The input is fed from the far end of a pseudo-terminal; its first two bytes
-// choose the capacity of the response buffer and the payload size asked for.
+// The input arrives on an in-memory link, all of it at once; its first two
+// bytes choose the capacity of the response buffer and the payload size
+// asked for. A time-out costs no time: the link's clock is virtual.
 
 #include "link/device_read.h"
 #include "link/frame_layer.h"
+#include "link/memory_link.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <pty.h>
-#include <unistd.h>
-#include <vector>
+#include <span>
 
 namespace {
 
@@ -35,38 +33,21 @@ public:
     void sleepMs(int) override {}
 };
 
-// A terminal holds about 4 KB of unread input; more would wait for a reader.
-constexpr std::size_t kMaxLine = 4000;
+// Longer than any response the buffer can take, with room for noise.
+constexpr std::size_t kMaxLine = 3 * nv::kFrameBufferSize;
 
 struct Rig {
-    int master = -1;
-    int slave = -1;
-    nv::TCommPort port{""};
+    nv::MemoryLink port;
     nv::UnitImage image;
     SilentHooks hooks;
-    nv::FrameLayer link{port, image, hooks};
+    nv::FrameLayer link{port, hooks};
 
-    Rig() {
-        char name[256] = {};
-        if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) std::abort();
-        port.OpenWith(19200, name, 2);
-    }
+    Rig() { port.OpenWith(19200, "COM1", 2); }
 };
 
 Rig& rig() {
     static Rig* r = new Rig();   // lives for the whole run, as the port does in the tool
     return *r;
-}
-
-void feed(Rig& r, const std::uint8_t* bytes, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(r.master, bytes + done, count - done);
-        if (n <= 0) std::abort();
-        done += static_cast<std::size_t>(n);
-    }
-    // The terminal hands bytes over asynchronously; start only once all are there.
-    while (r.port.BytesWaiting() < count) ::usleep(10);
 }
 
 } // namespace
@@ -79,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     r.port.Purge();
     r.link.LinkError = false;
-    feed(r, data + 2, size - 2);
+    r.port.feed(std::span(data + 2, size - 2));
 
     // Exactly the capacity, so any write past it is caught by the sanitizer.
     auto buffer = std::make_unique<std::uint8_t[]>(capacity);

@@ -32,10 +32,10 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
         action = [&context, o] {
             ProgramImage image;
             const ImageFileResult loaded = loadImageFile(o->file, image);
-            if (loaded.status != ImageFileStatus::Loaded)
+            if (loaded.status == ImageFileStatus::FileError)
                 throw CliError(ExitCode::BadInput, o->file + ": cannot be read (missing, not a plain file, or over " +
                                                        std::to_string(kMaxImageFileSize / (1024 * 1024)) + " MB)");
-            if (image.ImageByteCount == 0)
+            if (loaded.status == ImageFileStatus::NoData || image.ImageByteCount == 0)
                 throw CliError(ExitCode::BadInput, o->file + ": holds no data for the image area; is it an S29 image file?");
             if (loaded.skippedRecords > 0 && !o->allowSkipped)
                 throw CliError(ExitCode::BadInput, o->file + ": " + skippedRecordsText(loaded.skippedRecords) +

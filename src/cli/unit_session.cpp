@@ -19,7 +19,7 @@ UnitSession::UnitSession(const PortTarget& target, UiHooks& hooks, WireTap* tap)
       m_image(freshImage()),
       m_window(target.comIndex),
       m_port(target.portsFolder),
-      m_frames(m_port, m_image, hooks),
+      m_frames(m_port, hooks),
       m_connection(m_frames, m_image, m_window),
       m_transfer(m_connection),
       m_programming(m_connection, m_transfer) {

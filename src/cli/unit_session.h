@@ -12,6 +12,7 @@
 #include "cli/port_target.h"
 #include "config/unit_image.h"
 #include "link/block_transfer.h"
+#include "link/comm_port.h"
 #include "link/image_programming.h"
 
 #include <string>

@@ -6,8 +6,6 @@
 namespace nv {
 
 namespace {
-constexpr std::uint8_t kEraseComplement = static_cast<std::uint8_t>(~cmd::kErase);
-constexpr std::uint8_t kWriteComplement = static_cast<std::uint8_t>(~cmd::kWrite);
 constexpr int kBlockProgress = static_cast<int>(kBlockSize);
 } // namespace
 
@@ -67,9 +65,9 @@ BlockTransfer::Step BlockTransfer::connectForWrite() {
     return Step::Failed;
 }
 
-BlockTransfer::Step BlockTransfer::writeChunk(std::uint32_t address, std::span<const Byte> chunk, Region region) {
+BlockTransfer::Step BlockTransfer::writeChunk(std::uint32_t address, std::span<const Byte> chunk) {
     if (isBlank(chunk)) return Step::Done;
-    m_frames.SendFrame(address, static_cast<std::uint16_t>(chunk.size()), cmd::kWrite, kWriteComplement, region);
+    m_frames.SendWrite(address, chunk);
     return m_frames.LinkError ? writeFailed() : Step::Done;
 }
 
@@ -103,13 +101,13 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
     // One erase clears the database, the configuration and the model record.
     beginStep(msg::kErasing, kSmallFrameProgress);
     unitMayHold(msg::kEraseFailed);
-    m_frames.SendFrame(kDatabaseAddress, 0, cmd::kErase, kEraseComplement, Region::Database);
+    m_frames.SendRequest(cmd::kErase, kDatabaseAddress);
     if (m_frames.LinkError) return writeFailed();
     unitMayHold(msg::kWritePartlyDone);
 
     m_image.prepareConfigForWrite();
     beginStep(msg::kWriting, kBlockProgress);
-    if (writeChunk(kConfigAddress, m_image.configImage, Region::Config) == Step::Failed) return Step::Failed;
+    if (writeChunk(kConfigAddress, m_image.configImage) == Step::Failed) return Step::Failed;
     beginStep(msg::kReading, kBlockProgress);
     m_connection.port().Purge();
     if (verifyChunk(kConfigAddress, m_image.configImage) == Step::Failed) return Step::Failed;
@@ -121,7 +119,7 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
     m_window.setWriteEnabled(false);
     m_frames.LinkError = false;
     beginStep(msg::kWriting, kBlockProgress);
-    if (writeChunk(kDatabaseAddress, m_image.databaseImage, Region::Database) == Step::Failed)
+    if (writeChunk(kDatabaseAddress, m_image.databaseImage) == Step::Failed)
         return Step::Failed;
     beginStep(msg::kReading, kBlockProgress);
     m_connection.port().Purge();
@@ -129,8 +127,7 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
 
     m_image.buildModelRecord(true);
     beginStep(msg::kWriting, kSmallFrameProgress);
-    m_frames.SendFrame(kModelRecordAddress, static_cast<std::uint16_t>(kModelRecordSize), cmd::kWrite,
-                       kWriteComplement, Region::Model);
+    m_frames.SendWrite(kModelRecordAddress, m_image.modelImage);
     if (m_frames.LinkError) return writeFailed();
     beginStep(msg::kReading, kSmallFrameProgress);
     m_connection.port().Purge();

@@ -56,7 +56,7 @@ public:
     // Connect, or say the board is not found and end.
     Step connectForWrite();
     // A chunk that is all 0xFF is neither written nor verified.
-    Step writeChunk(std::uint32_t address, std::span<const Byte> chunk, Region region);
+    Step writeChunk(std::uint32_t address, std::span<const Byte> chunk);
     Step verifyChunk(std::uint32_t address, std::span<const Byte> chunk);
     // What the user is told should the write fail from now on: what the unit
     // may hold. Null until the unit is first asked to change.

@@ -6,6 +6,8 @@
 
 #include "link/port_names.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace nv {
@@ -23,15 +25,23 @@ TCommPort::~TCommPort() {
     }
 }
 
+std::string TCommPort::deviceName() const {
+    const std::string device = resolvePortDevice(m_portName, m_portsFolder);
+    // A ports-folder entry is named by what it leads to, as the user made it.
+    std::error_code failed;
+    const auto target = std::filesystem::canonical(device, failed);
+    return failed ? device : target.string();
+}
+
 void TCommPort::Open() {
     if (m_open) return;
-    sysOpen();
+    onDevice([this] { sysOpen(); });
     m_open = true;
 }
 
 void TCommPort::Close() {
     if (!m_open) return;
-    sysClose();
+    onDevice([this] { sysClose(); });
     m_open = false;
 }
 
@@ -65,25 +75,30 @@ void TCommPort::OpenWith(std::uint32_t rate, const std::string& name, int framin
 void TCommPort::Write(const std::uint8_t* buffer, std::uint32_t count) {
     if (!m_open) throw ECommError(commerr::kNotOpen, 0);
     if (count == 0 || buffer == nullptr) return;
-    sysWrite(buffer, count);
+    onDevice([&] { sysWrite(buffer, count); });
     if (m_tap != nullptr) m_tap->sent(buffer, count);
 }
 
 std::uint8_t TCommPort::ReadByte() {
     if (!m_open) throw ECommError(commerr::kNotOpen, 0);
-    const std::uint8_t byte = sysReadByte();
+    const std::uint8_t byte = onDevice([this] { return sysReadByte(); });
     if (m_tap != nullptr) m_tap->received(byte);
     return byte;
 }
 
 std::uint32_t TCommPort::BytesWaiting() {
     if (!m_open) throw ECommError(commerr::kNotOpen, 0);
-    return sysBytesWaiting();
+    return onDevice([this] { return sysBytesWaiting(); });
 }
 
 void TCommPort::Purge() {
     if (!m_open) throw ECommError(commerr::kNotOpen, 0);
-    sysPurge();
+    onDevice([this] { sysPurge(); });
+}
+
+bool TCommPort::WaitForByte(std::chrono::milliseconds timeout) {
+    if (!m_open) throw ECommError(commerr::kNotOpen, 0);
+    return onDevice([&] { return sysBytesWaiting() > 0 || sysWaitForByte(timeout); });
 }
 
 } // namespace nv

@@ -14,6 +14,7 @@
 #include "link/port_names.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -21,7 +22,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <utility>
 
 namespace nv {
@@ -90,6 +93,22 @@ void closeQuietly(int fd) {
 }
 
 } // namespace
+
+CommErrorKind commErrorKind(std::uint8_t code, std::uint32_t systemError) {
+    if (code == commerr::kNotOpen || code == commerr::kNameWhileOpen) return CommErrorKind::CallerError;
+    switch (static_cast<int>(systemError)) {
+    case ENOENT: case ENODEV: case ENXIO: case EIO: case EPIPE: case EBADF:
+        return CommErrorKind::DeviceGone;
+    case EACCES: case EPERM: case EBUSY: case EWOULDBLOCK:
+        return CommErrorKind::BusyOrNoPermission;
+    default:
+        return CommErrorKind::Other;
+    }
+}
+
+std::string systemErrorText(std::uint32_t systemError) {
+    return std::strerror(static_cast<int>(systemError));
+}
 
 void TCommPort::sysOpen() {
     const std::string device = resolvePortDevice(m_portName, m_portsFolder);
@@ -194,6 +213,22 @@ void TCommPort::sysPurge() {
     const int fd = fdOf(m_handle);
     if (tcflush(fd, TCIFLUSH) != 0) throw ECommError(commerr::kPurge, lastError());
     if (tcflush(fd, TCOFLUSH) != 0) throw ECommError(commerr::kPurge, lastError());
+}
+
+bool TCommPort::sysWaitForByte(std::chrono::milliseconds timeout) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd p{fdOf(m_handle), POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count())));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) throw ECommError(commerr::kRead, lastError());
+        if (ready == 0) return false;
+        if ((p.revents & POLLIN) != 0) return true;
+        // Hung up or failed with nothing left to read: the device is gone.
+        throw ECommError(commerr::kRead, EIO);
+    }
 }
 
 } // namespace nv

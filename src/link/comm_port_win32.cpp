@@ -9,6 +9,8 @@
 
 #include <mmsystem.h>
 
+#include <string>
+
 namespace nv {
 namespace {
 
@@ -69,6 +71,32 @@ void describeLine(DCB& dcb, std::uint32_t rate, std::uint8_t byteSize, std::uint
 }
 
 } // namespace
+
+CommErrorKind commErrorKind(std::uint8_t code, std::uint32_t systemError) {
+    if (code == commerr::kNotOpen || code == commerr::kNameWhileOpen) return CommErrorKind::CallerError;
+    switch (systemError) {
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_BAD_COMMAND: case ERROR_GEN_FAILURE: case ERROR_OPERATION_ABORTED: case ERROR_INVALID_HANDLE:
+        return CommErrorKind::DeviceGone;
+    case ERROR_ACCESS_DENIED: case ERROR_SHARING_VIOLATION: case ERROR_BUSY:
+        return CommErrorKind::BusyOrNoPermission;
+    default:
+        return CommErrorKind::Other;
+    }
+}
+
+std::string systemErrorText(std::uint32_t systemError) {
+    char* buffer = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        systemError, 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+    std::string text = length != 0 && buffer != nullptr ? std::string(buffer, length) : "error " + std::to_string(systemError);
+    if (buffer != nullptr) LocalFree(buffer);
+    // The system's text ends with a full stop and a line break.
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
 
 void TCommPort::sysOpen() {
     // The device path for every name: COM10 and above are reached only this way.
@@ -150,6 +178,18 @@ void TCommPort::sysPurge() {
     const HANDLE handle = handleOf(m_handle);
     if (!PurgeComm(handle, PURGE_RXCLEAR)) throw ECommError(commerr::kPurge, lastError());
     if (!PurgeComm(handle, PURGE_TXCLEAR)) throw ECommError(commerr::kPurge, lastError());
+}
+
+// The port is synchronous, and a blocking event wait on it could not be cut
+// short; a one-millisecond look at the receive queue notices a byte as soon
+// as the system's timer allows.
+bool TCommPort::sysWaitForByte(std::chrono::milliseconds timeout) {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
+    for (;;) {
+        if (sysBytesWaiting() > 0) return true;
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(1);
+    }
 }
 
 } // namespace nv

@@ -1,10 +1,12 @@
 #include "link/connection.h"
 
+#include "link/byte_wait.h"
 #include "link/port_names.h"
 #include "link/serial_devices.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 
 namespace nv {
@@ -15,9 +17,8 @@ constexpr std::uint8_t kHandshakeByte = 0x0E;
 constexpr std::uint8_t kAck = 0x06;
 constexpr std::uint8_t kEtx = 0x03;  // some units answer the handshake with it
 constexpr int kRawWaitPolls = 101;
-constexpr int kRawPollMs = 10;
+constexpr std::chrono::milliseconds kRawPoll{10};
 constexpr int kSettleMs = 100;
-constexpr std::uint8_t kConnectComplement = static_cast<std::uint8_t>(~cmd::kConnect);
 
 // FastPoll holds for one request only, however that request ends.
 class FastPollScope {
@@ -55,8 +56,7 @@ std::string firmwareCaption(Byte major, Byte minor) {
 }
 
 std::string portFailureText(const ECommError& error) {
-    return "Communication with the unit failed (serial port error " + std::to_string(error.Code) +
-           "). Check the cable and the unit, then try again.";
+    return "Communication with the unit failed (" + error.message() + "). Check the cable and the unit, then try again.";
 }
 
 std::string readErrorText(std::uint8_t htagCounter) {
@@ -75,8 +75,8 @@ bool Connection::openPort() {
         std::string text = e.Code == 8 ? msg::kOpenPortInUse : msg::kOpenPortFailed;
         // "Port already in use?" sends a user without access to the device
         // looking for another program; say what is really wrong and the fix.
-        const std::string advice = openFailureAdvice(static_cast<int>(e.SystemError),
-                                                     resolvePortDevice(portName, port().PortsFolder()));
+        const std::string device = e.Device.empty() ? resolvePortDevice(portName, defaultPortsFolder()) : e.Device;
+        const std::string advice = openFailureAdvice(static_cast<int>(e.SystemError), device);
         if (!advice.empty()) text += "\n\n" + advice;
         hooks().showMessage(text);
         return false;
@@ -98,7 +98,7 @@ bool Connection::Connect() {
     m_frames.LinkError = false;
     {
         FastPollScope fast(m_frames);
-        m_frames.SendFrame(0, 0, cmd::kConnect, kConnectComplement, Region::Config);
+        m_frames.SendRequest(cmd::kConnect, 0);
     }
     if (m_frames.LinkError) {
         closePort();
@@ -110,20 +110,14 @@ bool Connection::Connect() {
 bool Connection::Handshake() {
     if (!port().IsOpen()) return false;
     port().Write(&kHandshakeByte, 1);
-    for (int emptyPolls = 0;;) {
-        if (port().BytesWaiting() > 0) {
-            const std::uint8_t answer = port().ReadByte();
-            if (answer != kAck && answer != kEtx) return false;
-            port().Purge();
-            return true;
-        }
-        hooks().processEvents();
-        hooks().sleepMs(kRawPollMs);
-        if (++emptyPolls >= kRawWaitPolls) {
-            port().Purge();
-            return false;
-        }
+    if (!awaitByte(port(), hooks(), kRawPoll, kRawWaitPolls)) {
+        port().Purge();
+        return false;
     }
+    const std::uint8_t answer = port().ReadByte();
+    if (answer != kAck && answer != kEtx) return false;
+    port().Purge();
+    return true;
 }
 
 void Connection::abandonAfterPortError(const ECommError& error) {
@@ -255,18 +249,10 @@ bool Connection::sendResetText() {
         ui.showMessage(msg::kResetNotConnected);
         return false;
     }
-    for (int emptyPolls = 0; emptyPolls < kRawWaitPolls;) {
-        if (port().BytesWaiting() > 0) {
-            if (port().ReadByte() == kAck) {
-                port().Purge();
-                ui.setStatusText(msg::kResetSuccess);
-                return true;
-            }
-            break;
-        }
-        ui.processEvents();
-        ui.sleepMs(kRawPollMs);
-        ++emptyPolls;
+    if (awaitByte(port(), ui, kRawPoll, kRawWaitPolls) && port().ReadByte() == kAck) {
+        port().Purge();
+        ui.setStatusText(msg::kResetSuccess);
+        return true;
     }
     ui.setStatusText(msg::kResetFailed);
     ui.showMessage(msg::kResetNoAnswer);

@@ -4,6 +4,7 @@
 // read and write, the identification, and the raw reset text sent after a
 // successful write.
 
+#include "config/unit_image.h"
 #include "link/device_read.h"
 #include "link/device_window.h"
 #include "link/frame_layer.h"
@@ -29,7 +30,6 @@ inline constexpr const char* kResetFailed = "Reset Fail !";
 inline constexpr const char* kResetNotConnected =
     "Reset Fail ! The unit is not connected: write the data to it first, then reset.";
 inline constexpr const char* kResetNoAnswer = "Reset Fail ! The unit did not acknowledge the reset.";
-inline constexpr const char* kReady = " Ready";
 inline constexpr const char* kError = " Error";
 inline constexpr const char* kReading = " Read ......";
 } // namespace msg
@@ -75,7 +75,7 @@ public:
     bool programEnding() const { return m_programEnding; }
 
     FrameLayer& frames() { return m_frames; }
-    TCommPort& port() { return m_frames.port(); }
+    ByteLink& port() { return m_frames.port(); }
     UiHooks& hooks() { return m_frames.hooks(); }
     UnitImage& image() { return m_image; }
     DeviceWindow& window() { return m_window; }

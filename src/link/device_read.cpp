@@ -6,7 +6,6 @@ namespace nv {
 
 namespace {
 constexpr std::size_t kSumSize = 2;
-constexpr std::uint8_t kReadComplement = static_cast<std::uint8_t>(~cmd::kRead);
 } // namespace
 
 bool responseIsWhole(const std::uint8_t* response, std::size_t length, std::size_t payloadSize) {
@@ -19,10 +18,9 @@ bool responseIsWhole(const std::uint8_t* response, std::size_t length, std::size
     return sum == carried;
 }
 
-ReadOutcome readFromUnit(FrameLayer& frames, std::uint32_t address, std::span<Byte> out,
+ReadOutcome readFromUnit(FrameLayer& frames, std::uint32_t address, std::span<std::uint8_t> out,
                          ResponseBuffer& buffer) {
-    frames.SendFrame(address, static_cast<std::uint16_t>(out.size()), cmd::kRead, kReadComplement,
-                     Region::Config);
+    frames.SendRequest(cmd::kRead, address, static_cast<std::uint16_t>(out.size()));
     std::size_t length = 0;
     const bool collected = frames.ReadResponse(buffer.data(), buffer.size(), length);
     // A closed port fails the collection without raising LinkError.

@@ -29,7 +29,7 @@ bool responseIsWhole(const std::uint8_t* response, std::size_t length, std::size
 // Sends a read request for out.size() bytes at address, collects and unstuffs
 // the response into buffer and copies the payload into out only when it is
 // whole. out is untouched on any failure.
-ReadOutcome readFromUnit(FrameLayer& frames, std::uint32_t address, std::span<Byte> out,
+ReadOutcome readFromUnit(FrameLayer& frames, std::uint32_t address, std::span<std::uint8_t> out,
                          ResponseBuffer& buffer);
 
 } // namespace nv

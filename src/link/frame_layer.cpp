@@ -3,6 +3,8 @@
 
 #include "link/frame_layer.h"
 
+#include "link/byte_wait.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -26,10 +28,8 @@ constexpr std::size_t kResponseMinimum = 15;
 
 constexpr int kPollMs = 50;
 constexpr int kFastPollMs = 3;
-constexpr int kEmptyPollLimit = 100;           // the 101st empty poll times out
+constexpr int kEmptyPolls = 101;               // the 101st empty poll times out
 
-constexpr const char* kTransmitError = "Transmit Error!";
-constexpr const char* kReady = " Ready";
 
 void putLe16(std::uint8_t* at, std::uint32_t value) {
     at[0] = static_cast<std::uint8_t>(value & 0xFF);
@@ -52,52 +52,24 @@ std::uint8_t nextHtag(std::uint8_t current) {
 
 } // namespace
 
-FrameLayer::FrameLayer(TCommPort& port, UnitImage& image, UiHooks& hooks)
-    : m_port(port), m_image(image), m_hooks(hooks) {}
+FrameLayer::FrameLayer(ByteLink& port, UiHooks& hooks) : m_port(port), m_hooks(hooks) {}
 
-bool FrameLayer::regionData(std::uint32_t address, std::size_t length, Region region,
-                            const std::uint8_t*& data) const {
-    const std::uint8_t* base = nullptr;
-    std::uint32_t baseAddress = 0;
-    std::size_t size = 0;
-    if (m_s29 != nullptr) {
-        base = m_s29->data();
-        baseAddress = kS29ImageAddress;
-        size = m_s29->size();
-    } else {
-        switch (region) {
-        case Region::Config:
-            base = m_image.configImage.data();
-            baseAddress = kConfigAddress;
-            size = m_image.configImage.size();
-            break;
-        case Region::Database:
-            base = m_image.databaseImage.data();
-            baseAddress = kDatabaseAddress;
-            size = m_image.databaseImage.size();
-            break;
-        case Region::Model:
-            base = m_image.modelImage.data();
-            baseAddress = kModelRecordAddress;
-            size = m_image.modelImage.size();
-            break;
-        }
-    }
-    if (base == nullptr || address < baseAddress) return false;
-    const std::size_t offset = address - baseAddress;
-    if (offset > size || size - offset < length) return false;
-    data = base + offset;
-    return true;
+bool FrameLayer::SendRequest(std::uint8_t command, std::uint32_t address, std::uint16_t length) {
+    return SendFrame(address, length, command, complementOf(command));
+}
+
+bool FrameLayer::SendWrite(std::uint32_t address, std::span<const std::uint8_t> data) {
+    // A frame never holds 64 KiB; a longer span is refused below, not cut.
+    const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(data.size(), 0xFFFF));
+    return SendFrame(address, length, cmd::kWrite, complementOf(cmd::kWrite), data);
 }
 
 bool FrameLayer::SendFrame(std::uint32_t address, std::uint16_t dataLength, std::uint8_t command,
-                           std::uint8_t complement, Region region) {
+                           std::uint8_t complement, std::span<const std::uint8_t> data) {
     const bool carriesData = dataLength != 0 && command != cmd::kRead;
-    const std::uint8_t* data = nullptr;
     // Both are a caller's mistake; neither may reach the line or overrun the
     // frame buffer.
-    if (carriesData && (!regionData(address, dataLength, region, data) ||
-                        kHeaderSize + dataLength + kChecksumSize >= m_frame.size())) {
+    if (carriesData && (data.size() != dataLength || kHeaderSize + dataLength + kChecksumSize >= m_frame.size())) {
         LinkError = true;
         return false;
     }
@@ -116,7 +88,7 @@ bool FrameLayer::SendFrame(std::uint32_t address, std::uint16_t dataLength, std:
     putLe16(frame + 22, dataLength);
     std::size_t length = kHeaderSize;
     if (carriesData) {
-        std::memcpy(frame + length, data, dataLength);
+        std::memcpy(frame + length, data.data(), dataLength);
         length += dataLength;
     }
     std::uint32_t sum = 0;
@@ -154,15 +126,9 @@ bool FrameLayer::WriteRaw(const std::uint8_t* bytes, std::size_t count) {
 }
 
 bool FrameLayer::waitForByte(int pollIntervalMs, std::uint8_t& byte) {
-    for (int emptyPolls = 0;;) {
-        if (m_port.BytesWaiting() > 0) {
-            byte = m_port.ReadByte();
-            return true;
-        }
-        m_hooks.processEvents();
-        m_hooks.sleepMs(pollIntervalMs);
-        if (++emptyPolls > kEmptyPollLimit) return false;
-    }
+    if (!awaitByte(m_port, m_hooks, std::chrono::milliseconds(pollIntervalMs), kEmptyPolls)) return false;
+    byte = m_port.ReadByte();
+    return true;
 }
 
 void FrameLayer::failTransfer(bool quiet) {
@@ -170,8 +136,8 @@ void FrameLayer::failTransfer(bool quiet) {
     LinkError = true;
     m_port.Purge();
     if (!quiet) {
-        m_hooks.showMessage(kTransmitError);
-        m_hooks.setStatusText(kReady);
+        m_hooks.showMessage(msg::kTransmitError);
+        m_hooks.setStatusText(msg::kReady);
         m_hooks.setProgressPosition(0);
     }
 }

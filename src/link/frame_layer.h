@@ -6,12 +6,12 @@
 // shares.
 
 #include "common/ui_hooks.h"
-#include "config/unit_image.h"
-#include "link/comm_port.h"
+#include "link/byte_link.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace nv {
 
@@ -20,6 +20,12 @@ inline constexpr std::size_t kResponseHeaderSize = 14;   // payload starts here
 inline constexpr std::size_t kS29ImageSize = 65536;
 inline constexpr std::uint32_t kS29ImageAddress = 0xE0000;
 
+// The frame layer's own texts; every device operation ends on kReady.
+namespace msg {
+inline constexpr const char* kReady = " Ready";
+inline constexpr const char* kTransmitError = "Transmit Error!";
+} // namespace msg
+
 namespace cmd {
 inline constexpr std::uint8_t kConnect = 0x18;
 inline constexpr std::uint8_t kErase = 0x10;
@@ -27,31 +33,32 @@ inline constexpr std::uint8_t kWrite = 0x11;
 inline constexpr std::uint8_t kRead = 0x12;
 } // namespace cmd
 
-// Where the data bytes of a write request come from.
-enum class Region { Config, Database, Model };
+// Every request carries its command's bitwise complement.
+constexpr std::uint8_t complementOf(std::uint8_t command) { return static_cast<std::uint8_t>(~command); }
 
-using S29Image = std::array<Byte, kS29ImageSize>;
+using S29Image = std::array<std::uint8_t, kS29ImageSize>;
 
 class FrameLayer {
 public:
-    FrameLayer(TCommPort& port, UnitImage& image, UiHooks& hooks);
+    FrameLayer(ByteLink& port, UiHooks& hooks);
 
     // Process-wide link state.
     std::uint8_t HtagCounter = 0x80;
     bool LinkError = false;
     bool FastPoll = false;
 
-    // While the program is in S29 Mode every write takes its data from this
-    // image, whatever region is named. Null (the default) means Normal Mode.
-    void setS29Source(const S29Image* image) { m_s29 = image; }
-    const S29Image* s29Source() const { return m_s29; }
+    // A request without data: connect, erase, or a read of `length` bytes.
+    bool SendRequest(std::uint8_t command, std::uint32_t address, std::uint16_t length = 0);
+    // A write of the caller's bytes, as they are at the call.
+    bool SendWrite(std::uint32_t address, std::span<const std::uint8_t> data);
 
     // Builds, stuffs and sends one request; for every command but a read it
     // then awaits and judges the 4-byte acknowledgement (LinkError on failure).
-    // A write whose address and length fall outside the region named (or the
-    // S29 image) is a caller's mistake: LinkError is set and nothing is sent.
+    // A write carries `data`, which must be dataLength bytes; other commands
+    // carry none. Data of another length, or more than a frame holds, is a
+    // caller's mistake: LinkError is set and nothing is sent.
     bool SendFrame(std::uint32_t address, std::uint16_t dataLength, std::uint8_t command,
-                   std::uint8_t complement, Region region);
+                   std::uint8_t complement, std::span<const std::uint8_t> data = {});
     // Reads exactly count bytes, each with the per-byte time-out.
     bool ReadReply(std::uint8_t* buffer, std::size_t count);
     // Collects one response without its ETX into buffer (at most capacity
@@ -69,19 +76,15 @@ public:
     // The request buffer; its start holds the last acknowledgement.
     const std::uint8_t* frameBuffer() const { return m_frame.data(); }
 
-    TCommPort& port() { return m_port; }
+    ByteLink& port() { return m_port; }
     UiHooks& hooks() { return m_hooks; }
 
 private:
-    bool regionData(std::uint32_t address, std::size_t length, Region region,
-                    const std::uint8_t*& data) const;
     bool waitForByte(int pollIntervalMs, std::uint8_t& byte);
     void failTransfer(bool quiet);
 
-    TCommPort& m_port;
-    UnitImage& m_image;
+    ByteLink& m_port;
     UiHooks& m_hooks;
-    const S29Image* m_s29 = nullptr;
     std::array<std::uint8_t, kFrameBufferSize> m_frame{};
 };
 

@@ -11,7 +11,6 @@ namespace nv {
 
 namespace {
 
-constexpr std::uint8_t kEraseComplement = static_cast<std::uint8_t>(~cmd::kErase);
 constexpr std::size_t kCountAt = 2;
 constexpr std::size_t kAddressAt = 4;
 constexpr std::size_t kDataAt = 10;
@@ -146,19 +145,6 @@ bool ImageProgramming::WriteImage(const ProgramImage& image, const std::string& 
     m_transfer.unitMayHold(nullptr);
     m_image = image;
 
-    // Every write of this command takes its data from this image, whatever
-    // the frame layer was left pointing at.
-    struct SourceScope {
-        SourceScope(FrameLayer& layer, const S29Image& data) : frames(layer), previous(layer.s29Source()) {
-            layer.setS29Source(&data);
-        }
-        ~SourceScope() { frames.setS29Source(previous); }
-        SourceScope(const SourceScope&) = delete;
-        SourceScope& operator=(const SourceScope&) = delete;
-        FrameLayer& frames;
-        const S29Image* previous;
-    } source(m_frames, m_image.bytes);
-
     try {
         return writeSteps(fileName) == Step::Done;
     } catch (const ECommError& e) {
@@ -185,9 +171,8 @@ ImageProgramming::Step ImageProgramming::writeSteps(const std::string& fileName)
 
     // One erase clears the whole image area, chunks left blank included.
     m_transfer.beginStep(msg::kErasing, kSmallFrameProgress);
-    // The region named does not matter: the S29 image is the source.
     m_transfer.unitMayHold(msg::kImageEraseFailed);
-    m_frames.SendFrame(kS29ImageAddress, 0, cmd::kErase, kEraseComplement, Region::Config);
+    m_frames.SendRequest(cmd::kErase, kS29ImageAddress);
     if (m_frames.LinkError) return m_transfer.writeFailed();
     m_transfer.unitMayHold(msg::kImageWritePartlyDone);
 
@@ -201,7 +186,7 @@ ImageProgramming::Step ImageProgramming::writeSteps(const std::string& fileName)
 
     m_transfer.beginStep(msg::kWriting, progressMax);
     for (std::size_t i = 0; i < kImageChunkCount; ++i) {
-        if (m_transfer.writeChunk(chunkAddress(i), chunk(i), Region::Config) == Step::Failed) return Step::Failed;
+        if (m_transfer.writeChunk(chunkAddress(i), chunk(i)) == Step::Failed) return Step::Failed;
     }
     m_transfer.beginStep(msg::kReading, progressMax);
     m_connection.port().Purge();

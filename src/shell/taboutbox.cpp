@@ -1,4 +1,5 @@
 #include "shell/taboutbox.h"
+#include "shell/design_font.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -9,12 +10,7 @@
 
 namespace {
 
-QFont fontOf(const char* family, int pixelSize, bool bold = false) {
-    QFont font{QString::fromLatin1(family)};
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
+using nv::fontOf;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // named handlers.
 
 #include "shell/tform1.h"
+#include "shell/design_font.h"
 
 #include "config/value_codes.h"
 #include "link/port_names.h"
@@ -59,12 +60,7 @@ void substituteDesignFonts() {
         QFont::insertSubstitutions(QString::fromLatin1(family), sans);
 }
 
-QFont fontOf(const char* family, int pixelSize, bool bold = false) {
-    QFont font{QString::fromLatin1(family)};
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
+using nv::fontOf;
 
 template <class Widget>
 Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
@@ -119,7 +115,8 @@ QString keyName(int key) {
 
 } // namespace
 
-TForm1::TForm1(nv::Prompter& prompter, QWidget* parent) : QMainWindow(parent), m_prompter(prompter) {
+TForm1::TForm1(nv::Prompter& prompter, QWidget* parent, LinkFactory linkFactory)
+    : QMainWindow(parent), m_prompter(prompter), m_linkFactory(std::move(linkFactory)) {
     setObjectName(QStringLiteral("Form1"));
     m_events = new nv::ControlEvents([this](const std::string& message) { m_prompter.showError(message); }, this);
     substituteDesignFonts();
@@ -491,7 +488,7 @@ void TForm1::buildStatusBar() {
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(kStatusBarHeight);
     StatusBar1->addPanel(kProgressPanelWidth, QString(), true);
-    StatusBar1->addPanel(kStatusPanelWidth, QStringLiteral(" Ready"), false);
+    StatusBar1->addPanel(kStatusPanelWidth, QString::fromLatin1(nv::msg::kReady), false);
     setStatusBar(StatusBar1);
     connect(StatusBar1, &nv::PanelStatusBar::drawPanel, this,
             [this](int panel, const QRect& rect) { StatusBar1DrawPanel(panel, rect); });

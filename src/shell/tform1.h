@@ -51,7 +51,7 @@ class TfrmCap;
 class TPasswordDlg;
 
 namespace nv {
-class TCommPort;
+class ByteLink;
 class ControlEvents;
 class MemoEdit;
 class PanelStatusBar;
@@ -64,8 +64,12 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
+    // What the device commands talk through, made with the window: a serial
+    // port unless a test puts another link in its place.
+    using LinkFactory = std::function<std::unique_ptr<nv::ByteLink>()>;
+
     // Runs the creation steps; the showing steps run when the window is first shown.
-    explicit TForm1(nv::Prompter& prompter, QWidget* parent = nullptr);
+    explicit TForm1(nv::Prompter& prompter, QWidget* parent = nullptr, LinkFactory linkFactory = {});
     ~TForm1() override;
 
     nv::UnitImage& image() { return m_image; }
@@ -305,7 +309,7 @@ public:
     void Write1Click();
     void Read1Click();
     // The one serial port of the program, for as long as the window lives.
-    nv::TCommPort& commPort();
+    nv::ByteLink& commPort();
     // Whether a device command is waiting for the unit. Its waits let window
     // events through, so commands that replace or assemble the image (Open,
     // Save, Restore) check this and wait for the transfer to end.
@@ -392,5 +396,6 @@ private:
         void operator()(DeviceLink* link) const;
     };
     std::unique_ptr<DeviceLink, DeviceLinkDeleter> m_device;
+    LinkFactory m_linkFactory;
     DeviceLink& device();
 };

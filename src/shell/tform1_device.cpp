@@ -5,6 +5,7 @@
 #include "shell/tform1.h"
 
 #include "link/block_transfer.h"
+#include "link/comm_port.h"
 #include "link/connection_attempts.h"
 #include "link/image_programming.h"
 #include "link/gui/tfrmconn.h"
@@ -17,8 +18,8 @@
 // kept for the life of the window: the frame counter and the attempt count
 // run on across commands.
 struct TForm1::DeviceLink : nv::DeviceWindow {
-    explicit DeviceLink(TForm1& window)
-        : form(window), frames(port, window.image(), window.uiHooks()), connection(frames, window.image(), *this),
+    DeviceLink(TForm1& window, std::unique_ptr<nv::ByteLink> link)
+        : form(window), port(std::move(link)), frames(*port, window.uiHooks()), connection(frames, window.image(), *this),
           attempts(connection), transfer(connection), imaging(connection, transfer) {}
 
     void setWriteEnabled(bool enabled) override { form.Write1->setEnabled(enabled); }
@@ -32,7 +33,7 @@ struct TForm1::DeviceLink : nv::DeviceWindow {
     int comPortIndex() const override { return form.ComPortIndex; }
 
     TForm1& form;
-    nv::TCommPort port;
+    std::unique_ptr<nv::ByteLink> port;
     nv::FrameLayer frames;
     nv::Connection connection;
     nv::ConnectionAttempts attempts;
@@ -43,11 +44,12 @@ struct TForm1::DeviceLink : nv::DeviceWindow {
 void TForm1::DeviceLinkDeleter::operator()(DeviceLink* link) const { delete link; }
 
 TForm1::DeviceLink& TForm1::device() {
-    if (!m_device) m_device.reset(new DeviceLink(*this));
+    if (!m_device)
+        m_device.reset(new DeviceLink(*this, m_linkFactory ? m_linkFactory() : std::make_unique<nv::TCommPort>()));
     return *m_device;
 }
 
-nv::TCommPort& TForm1::commPort() { return device().port; }
+nv::ByteLink& TForm1::commPort() { return *device().port; }
 
 bool TForm1::deviceBusy() const { return m_device && m_device->connection.busy(); }
 
@@ -68,8 +70,6 @@ void TForm1::Write1Click() {
     DeviceLink& link = device();
     if (link.connection.busy()) return;
     link.connection.closePort();
-    // Write requests take their data from the S29 image in S29 Mode only.
-    link.frames.setS29Source(ProgramMode == 1 ? &m_s29Image.bytes : nullptr);
     if (ProgramMode == 1) {
         link.imaging.WriteImage(m_s29Image, lblFilename->text().toStdString());
         return;

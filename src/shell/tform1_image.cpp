@@ -4,21 +4,20 @@
 
 #include "shell/tform1.h"
 
+#include "shell/chosen_file.h"
+
 #include <QLabel>
 
 #include <filesystem>
 
 namespace {
 
-const char* const kFileErrorMessage = "Can't perform one of the following file operations: Open, Seek, Read, Close.";
-const char* const kFileErrorCaption = "File Error";
+using nv::kFileErrorCaption;
+using nv::kFileErrorMessage;
+using nv::pathOf;
 // The dialog is shared with the table file's Open, which narrows it to table
 // files; an image file would not be offered under that.
 const char* const kImageFilter = "S29 File[*.s29]|*.s29;*.S29|All File[*.*]|*.*";
-
-std::filesystem::path pathOf(const std::string& chosen) {
-    return std::filesystem::path(std::u8string(chosen.begin(), chosen.end()));
-}
 
 } // namespace
 

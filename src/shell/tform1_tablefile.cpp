@@ -4,6 +4,8 @@
 
 #include "shell/tform1.h"
 
+#include "shell/chosen_file.h"
+
 #include "config/editing_rules.h"
 #include "config/table_file.h"
 
@@ -14,18 +16,15 @@
 namespace {
 
 const char* const kSaveErrorMessage = "Save Error!";
-const char* const kFileErrorMessage = "Can't perform one of the following file operations: Open, Seek, Read, Close.";
-const char* const kFileErrorCaption = "File Error";
+using nv::kFileErrorCaption;
+using nv::kFileErrorMessage;
+using nv::pathOf;
 const char* const kRestoreQuestion =
     "It will restore all the settings to the factory-default settings and your setting will be lost.";
 const char* const kRestoreCaption = "NV615N Zeda";
 
 const char* const kSaveFilter = "Table File[*.tbl]|*.tbl|Txt File[*.txt]|*.txt";
 const char* const kOpenFilter = "Table files (*.tbl)|*.tbl";
-
-std::filesystem::path pathOf(const std::string& chosen) {
-    return std::filesystem::path(std::u8string(chosen.begin(), chosen.end()));
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "shell/tfrmcap.h"
+#include "shell/design_font.h"
 
 #include "common/str_to_int.h"
 #include "config/editing_rules.h"
@@ -22,12 +23,7 @@ constexpr const char* kStartShown = "1234560";
 // room to spare: 52 steps, not the 18 that the last key is away.
 constexpr std::int64_t kStepsChecked = 52;
 
-QFont fontOf(const char* family, int pixelSize, bool bold = false) {
-    QFont font{QString::fromLatin1(family)};
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
+using nv::fontOf;
 
 // Seven digits with leading zeros, as the capcode fields show a capcode.
 QString capcodeDigits(std::int64_t value) {

@@ -24,8 +24,9 @@ void editedImage(UnitImage& image) {
     image.setPllWord(2, 0x83C2A5);
 }
 
+// End to end: a real port, the unit on a pseudo-terminal.
 TEST(WriteDevice, StoresEveryBlockWithItsModelRecordAndLeavesThePortOpenForReset) {
-    DeviceLinkRig rig;
+    PtyDeviceLinkRig rig;
     editedImage(rig.image);
     const std::uint32_t settingsSum = std::accumulate(rig.image.workingConfig.begin(), rig.image.workingConfig.end(), 0u);
 

@@ -140,6 +140,37 @@ TEST_F(CommPortTest, MissingDeviceIsCode8AndLeavesPortClosed) {
     EXPECT_FALSE(port.IsOpen());
 }
 
+// The user is told what the system said, and about which device.
+TEST_F(CommPortTest, ErrorsCarryTheirKindAndTheSystemsWordsWithTheDevice) {
+    const std::string missing = folder.str() + "/no-such-tty";
+    try {
+        port.OpenWith(19200, missing, 2);
+        ADD_FAILURE() << "opened a missing device";
+    } catch (const ECommError& e) {
+        EXPECT_EQ(e.Kind, CommErrorKind::DeviceGone);
+        EXPECT_EQ(e.message(), "serial port error: No such file or directory (" + missing + ")");
+    }
+    openPort();
+    TCommPort second{folder.str()};
+    try {
+        second.OpenWith(19200, pty.slavePath(), 2);
+        ADD_FAILURE() << "opened a held device";
+    } catch (const ECommError& e) {
+        EXPECT_EQ(e.Kind, CommErrorKind::BusyOrNoPermission);
+    }
+    pty.hangUp();
+    try {
+        port.Purge();
+        ADD_FAILURE() << "purged a vanished device";
+    } catch (const ECommError& e) {
+        EXPECT_EQ(e.Kind, CommErrorKind::DeviceGone);
+        EXPECT_EQ(e.message().rfind("serial port error: ", 0), 0u);
+        EXPECT_NE(e.message().find(pty.slavePath()), std::string::npos) << e.message();
+    }
+    EXPECT_EQ(ECommError(commerr::kNotOpen, 0).Kind, CommErrorKind::CallerError);
+    EXPECT_EQ(ECommError(commerr::kWrite, EACCES).message(), "serial port error: Permission denied");
+}
+
 // Exclusive as on Windows, also when the tool runs as root.
 TEST_F(CommPortTest, DeviceHeldByAnotherOpenerIsCode8) {
     openPort();

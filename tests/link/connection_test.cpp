@@ -1,5 +1,6 @@
 // Finding and identifying the unit, the attempt series of the Connection
-// dialog, and the reset, against the simulated unit.
+// dialog, and the reset, against the simulated unit. Opening the port is
+// tested end to end, on a pseudo-terminal; the rest on the in-memory line.
 
 #include "comm_port_pty.h"
 #include "link/serial_devices.h"
@@ -26,7 +27,7 @@ TEST(FirmwareCaption, FormatsMajorDotTwoDigitMinorAndBlanksUnsetVersions) {
 }
 
 TEST(Connect, OpensTheChosenComEntryAndLeavesThePortOpen) {
-    DeviceLinkRig rig;
+    PtyDeviceLinkRig rig;
     rig.ports.linkPort("COM12", rig.server.slavePath());
     rig.ports.linkPort("COM1", "/nonexistent/tty");
     rig.window.portIndex = 11;
@@ -49,7 +50,7 @@ TEST(Connect, SilentUnitFailsWithoutAMessageAndClosesThePort) {
 }
 
 TEST(Connect, PortHeldElsewhereOrMissingIsReportedAndNothingSent) {
-    DeviceLinkRig rig;
+    PtyDeviceLinkRig rig;
     // Another program holds the port.
     TCommPort other(rig.ports.str());
     other.OpenWith(19200, "COM1", 2);
@@ -87,25 +88,13 @@ TEST(Handshake, AnsweredByTheUnitAndFailsOnAClosedPortOrSilence) {
 TEST(Handshake, AcceptsEtxAsAnswerAndRefusesAnyOtherByte) {
     struct Case { std::uint8_t answer; bool accepted; };
     for (const Case c : {Case{0x06, true}, Case{0x03, true}, Case{0x15, false}, Case{0x00, false}}) {
-        PtyPair pty;
-        ScratchFolder ports;
-        ports.linkPort("COM1", pty.slavePath());
-        TCommPort port(ports.str());
-        UnitImage image;
-        QuickSleepHooks hooks;
-        RecordingDeviceWindow window;
-        FrameLayer frames(port, image, hooks);
-        Connection connection(frames, image, window);
-        ASSERT_TRUE(connection.openPort());
-        std::vector<std::uint8_t> sent;
+        MemoryLink line;
+        DeviceOperations<RecordingUiHooks> rig(line);
+        ASSERT_TRUE(rig.connection.openPort());
         // The answer follows the handshake byte, as the unit's would.
-        std::thread unit([&] {
-            sent = pty.received(1);
-            EXPECT_EQ(::write(pty.masterFd(), &c.answer, 1), 1);
-        });
-        EXPECT_EQ(connection.Handshake(), c.accepted) << int(c.answer);
-        unit.join();
-        EXPECT_EQ(sent, std::vector<std::uint8_t>{0x0E});
+        line.onWrite = [&](std::span<const std::uint8_t>) { line.feedAt(line.now() + std::chrono::milliseconds(3), std::span(&c.answer, 1)); };
+        EXPECT_EQ(rig.connection.Handshake(), c.accepted) << int(c.answer);
+        EXPECT_EQ(line.takeWritten(), std::vector<std::uint8_t>{0x0E});
     }
 }
 
@@ -248,7 +237,7 @@ TEST(Connect, ADeviceTheUserMayNotOpenGetsThePermissionAdvice) {
     UnitImage image;
     QuickSleepHooks hooks;
     RecordingDeviceWindow window;
-    FrameLayer frames(port, image, hooks);
+    FrameLayer frames(port, hooks);
     Connection connection(frames, image, window);
 
     const pid_t child = ::fork();
@@ -270,15 +259,11 @@ TEST(Connect, ADeviceTheUserMayNotOpenGetsThePermissionAdvice) {
 // A port that cannot be opened makes every attempt fail at once, which lets
 // the series be counted without waiting out handshakes.
 TEST(ConnectionAttempts, CountCarriesAcrossShowingsUntilThirtyOneFailures) {
-    ScratchFolder ports;
-    ports.linkPort("COM1", "/nonexistent/tty");
-    TCommPort port(ports.str());
-    UnitImage image;
-    QuickSleepHooks hooks;
-    RecordingDeviceWindow window;
-    FrameLayer frames(port, image, hooks);
-    Connection connection(frames, image, window);
-    ConnectionAttempts attempts(connection);
+    MemoryLink nowhere("COM9");   // COM1 leads nowhere
+    DeviceOperations<RecordingUiHooks> rig(nowhere);
+    ConnectionAttempts& attempts = rig.attempts;
+    RecordingUiHooks& hooks = rig.hooks;
+    RecordingDeviceWindow& window = rig.window;
 
     attempts.onShow();
     for (int i = 0; i < 10; ++i) ASSERT_EQ(attempts.onTick(), AttemptResult::TryAgain);
@@ -312,28 +297,19 @@ TEST(ConnectionAttempts, SilentUnitRetriesSilently) {
 // ---- Reset ------------------------------------------------------------------
 
 TEST(SendReset, SendsExactlyTheResetTextAndReportsTheAcknowledgement) {
-    PtyPair pty;
-    ScratchFolder ports;
-    ports.linkPort("COM1", pty.slavePath());
-    TCommPort port(ports.str());
-    UnitImage image;
-    QuickSleepHooks hooks;
-    RecordingDeviceWindow window;
-    FrameLayer frames(port, image, hooks);
-    Connection connection(frames, image, window);
+    MemoryLink line;
+    DeviceOperations<RecordingUiHooks> rig(line);
+    Connection& connection = rig.connection;
+    RecordingUiHooks& hooks = rig.hooks;
+    RecordingDeviceWindow& window = rig.window;
+    ByteLink& port = line;
     window.resetEnabled = true;
     ASSERT_TRUE(connection.openPort());
-    std::vector<std::uint8_t> sent;
-    std::thread unit([&] {
-        sent = pty.received(10);
-        const std::uint8_t ack = 0x06;
-        EXPECT_EQ(::write(pty.masterFd(), &ack, 1), 1);
-    });
+    line.onWrite = [&](std::span<const std::uint8_t>) { line.feedAt(line.now() + std::chrono::milliseconds(3), {0x06}); };
 
     connection.SendReset();
-    unit.join();
 
-    EXPECT_EQ(sent, (std::vector<std::uint8_t>{0x43, 0x56, 0x54, 0x58, 0x52, 0x45, 0x53, 0x54, 0x3D, 0x0D}));
+    EXPECT_EQ(line.takeWritten(), (std::vector<std::uint8_t>{0x43, 0x56, 0x54, 0x58, 0x52, 0x45, 0x53, 0x54, 0x3D, 0x0D}));
     EXPECT_EQ(hooks.statusTexts, (std::vector<std::string>{msg::kResetSending, msg::kResetSuccess}));
     EXPECT_TRUE(hooks.boxes.empty());
     EXPECT_EQ(window.resetEnabled, false);

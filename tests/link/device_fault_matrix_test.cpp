@@ -225,7 +225,6 @@ TEST_P(DeviceFaultMatrix, EndsCleanlyAndTellsTheTruth) {
         // Open only after a read-back that did not match.
         const bool readError = !rig.hooks.boxes.empty() && rig.hooks.boxes.back().text.starts_with("Read Error!");
         EXPECT_EQ(rig.port.IsOpen(), readError);
-        EXPECT_EQ(rig.frames.s29Source(), nullptr);
         expectWriteFailureTold(rig, succeeded);
         break;
     }

@@ -25,7 +25,7 @@ struct Win32LinkRig {
     UnitImage image;
     QuickSleepHooks hooks;
     RecordingDeviceWindow window;
-    FrameLayer frames{port, image, hooks};
+    FrameLayer frames{port, hooks};
     Connection connection{frames, image, window};
     BlockTransfer transfer{connection};
 };

@@ -1,9 +1,10 @@
 // The frame layer against the simulated unit, which decodes requests with a
 // codec of its own: what one side stuffs and sums the other must accept.
 
+#include "config/unit_image.h"
 #include "link/device_read.h"
 #include "link/frame_layer.h"
-#include "sim/pty_server.h"
+#include "sim/sim_link.h"
 #include "support/recording_ui_hooks.h"
 
 #include <gtest/gtest.h>
@@ -16,29 +17,23 @@ namespace {
 
 class FrameLayerSimTest : public ::testing::Test {
 protected:
-    sim::PtyServer server;
-    TCommPort port{""};
+    sim::SimLink line;
     UnitImage image;
     test::RecordingUiHooks hooks;
-    FrameLayer link{port, image, hooks};
+    FrameLayer link{line, hooks};
 
-    void SetUp() override {
-        ASSERT_NO_THROW(server.start());
-        ASSERT_NO_THROW(port.OpenWith(19200, server.slavePath(), 2));
-        // The unit answers from another thread: waits must take real time.
-        hooks.realSleep = true;
-    }
+    void SetUp() override { ASSERT_NO_THROW(line.OpenWith(19200, "COM1", 2)); }
 
     void connect() {
         link.FastPoll = true;
-        link.SendFrame(0, 0, cmd::kConnect, 0xE7, Region::Config);
+        link.SendFrame(0, 0, cmd::kConnect, 0xE7);
         link.FastPoll = false;
     }
 
     std::vector<std::uint8_t> read(std::uint32_t address, std::uint16_t n) {
         std::vector<std::uint8_t> response(kFrameBufferSize);
         std::size_t length = 0;
-        link.SendFrame(address, n, cmd::kRead, 0xED, Region::Config);
+        link.SendFrame(address, n, cmd::kRead, 0xED);
         if (!link.ReadResponse(response.data(), response.size(), length)) return {};
         length = FrameLayer::UnstuffBytes(response.data(), length);
         if (!responseIsWhole(response.data(), length, n)) return {};
@@ -53,11 +48,11 @@ TEST_F(FrameLayerSimTest, EraseWriteAndReadBackABlockFullOfEscapes) {
 
     connect();
     ASSERT_FALSE(link.LinkError);
-    link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF, Region::Database);
+    link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF);
     ASSERT_FALSE(link.LinkError);
     EXPECT_EQ(read(kModelRecordAddress, 20), std::vector<std::uint8_t>(20, 0xFF));
 
-    link.SendFrame(kConfigAddress, 2048, cmd::kWrite, 0xEE, Region::Config);
+    link.SendFrame(kConfigAddress, 2048, cmd::kWrite, 0xEE, image.configImage);
     ASSERT_FALSE(link.LinkError);
     EXPECT_EQ(read(kConfigAddress, 2048), std::vector<std::uint8_t>(image.configImage.begin(), image.configImage.end()));
     EXPECT_FALSE(link.LinkError);
@@ -65,23 +60,22 @@ TEST_F(FrameLayerSimTest, EraseWriteAndReadBackABlockFullOfEscapes) {
 }
 
 TEST_F(FrameLayerSimTest, RejectedWriteSetsLinkErrorWithoutAMessage) {
-    server.withUnit([](sim::SimulatedUnit& u) { u.faults().rejectCommand = cmd::kWrite; });
+    line.withUnit([](sim::SimulatedUnit& u) { u.faults().rejectCommand = cmd::kWrite; });
     connect();
     ASSERT_FALSE(link.LinkError);
-    link.SendFrame(kModelRecordAddress, 20, cmd::kWrite, 0xEE, Region::Model);
+    link.SendFrame(kModelRecordAddress, 20, cmd::kWrite, 0xEE, image.modelImage);
     EXPECT_TRUE(link.LinkError);
     EXPECT_TRUE(hooks.boxes.empty());
 }
 
 TEST_F(FrameLayerSimTest, SilentUnitTimesOutQuietlyOnConnectAndLoudlyAfter) {
-    server.withUnit([](sim::SimulatedUnit& u) { u.faults().silent = true; });
-    hooks.realSleep = false;   // nothing will come; no need to wait for it
+    line.withUnit([](sim::SimulatedUnit& u) { u.faults().silent = true; });
     connect();
     EXPECT_TRUE(link.LinkError);
     EXPECT_TRUE(hooks.boxes.empty());
 
     link.LinkError = false;
-    link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF, Region::Database);
+    link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF);
     EXPECT_TRUE(link.LinkError);
     ASSERT_EQ(hooks.boxes.size(), 1u);
     EXPECT_EQ(hooks.boxes[0].text, "Transmit Error!");

@@ -1,11 +1,13 @@
+#include "config/unit_image.h"
 #include "link/device_read.h"
 #include "link/frame_layer.h"
-#include "link/comm_port_pty.h"
+#include "link/memory_link.h"
 #include "support/recording_ui_hooks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <numeric>
 #include <vector>
@@ -84,17 +86,21 @@ TEST(FrameStuffing, TooSmallACapacityLeavesTheBufferAlone) {
     EXPECT_EQ(buffer, before);
 }
 
-// --------------------------------------------------- over a pseudo-terminal
+// ------------------------------------------------------ over an in-memory line
 
 class FrameLayerTest : public ::testing::Test {
 protected:
-    test::PtyPair pty;
-    TCommPort port{""};
+    MemoryLink port;
     UnitImage image;
     test::RecordingUiHooks hooks;
-    FrameLayer link{port, image, hooks};
+    FrameLayer link{port, hooks};
 
-    void SetUp() override { ASSERT_NO_THROW(port.OpenWith(19200, pty.slavePath(), 2)); }
+    void SetUp() override { ASSERT_NO_THROW(port.OpenWith(19200, "COM1", 2)); }
+
+    // Time spent waiting for the unit: on the line, and the last poll's sleep.
+    long long waitedMs() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(port.waited()).count() + hooks.sleptMs;
+    }
 
     // Runs `action` on the given call of processEvents, i.e. during that empty poll.
     void onEmptyPoll(int which, std::function<void()> action) {
@@ -107,17 +113,17 @@ protected:
 const Bytes kAck{0x02, 0x06, 0x81, 0x03};
 
 TEST_F(FrameLayerTest, FirstConnectAndSecondRequestMatchTheKnownWireBytes) {
-    pty.feed(kAck);
-    EXPECT_TRUE(link.SendFrame(0, 0, cmd::kConnect, 0xE7, Region::Config));
+    port.feed(kAck);
+    EXPECT_TRUE(link.SendFrame(0, 0, cmd::kConnect, 0xE7));
     EXPECT_FALSE(link.LinkError);
     const Bytes connect{0x02, 0x81, 0x0A, 0x00, 0x18, 0xE7, 0x43, 0x6F, 0x72, 0x76, 0x61, 0x6E, 0x74, 0x69,
                         0x64, 0x65, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x98, 0x08, 0x03};
-    EXPECT_EQ(pty.received(connect.size()), connect);
+    EXPECT_EQ(port.takeWritten(), connect);
 
-    EXPECT_TRUE(link.SendFrame(kModelRecordAddress, 20, cmd::kRead, 0xED, Region::Model));
+    EXPECT_TRUE(link.SendFrame(kModelRecordAddress, 20, cmd::kRead, 0xED));
     const Bytes read{0x02, 0x82, 0x1E, 0x00, 0x12, 0xED, 0x43, 0x6F, 0x72, 0x76, 0x61, 0x6E, 0x74, 0x69,
                      0x64, 0x65, 0x00, 0x90, 0x09, 0xFF, 0x6F, 0xF6, 0x14, 0x00, 0xC1, 0x08, 0x03};
-    EXPECT_EQ(pty.received(read.size()), read);
+    EXPECT_EQ(port.takeWritten(), read);
     EXPECT_EQ(hooks.progressPosition, 27 + 27);
     EXPECT_TRUE(hooks.boxes.empty());
 }
@@ -125,8 +131,8 @@ TEST_F(FrameLayerTest, FirstConnectAndSecondRequestMatchTheKnownWireBytes) {
 TEST_F(FrameLayerTest, HtagRunsFrom0x81To0xFEThenWrapsTo0x80) {
     std::vector<int> tags;
     for (int i = 0; i < 128; ++i) {
-        link.SendFrame(kConfigAddress, 2, cmd::kRead, 0xED, Region::Config);
-        tags.push_back(pty.received(27).at(1));
+        link.SendFrame(kConfigAddress, 2, cmd::kRead, 0xED);
+        tags.push_back(port.takeWritten().at(1));
     }
     EXPECT_EQ(tags.front(), 0x81);
     EXPECT_EQ(tags[125], 0xFE);
@@ -137,8 +143,8 @@ TEST_F(FrameLayerTest, HtagRunsFrom0x81To0xFEThenWrapsTo0x80) {
 
 TEST_F(FrameLayerTest, ReadRequestCarriesLengthsButNoData) {
     image.configImage.fill(0x55);
-    link.SendFrame(kConfigAddress, 2048, cmd::kRead, 0xED, Region::Config);
-    const Bytes frame = requestOnWire(pty.received(27));
+    link.SendFrame(kConfigAddress, 2048, cmd::kRead, 0xED);
+    const Bytes frame = requestOnWire(port.takeWritten());
     ASSERT_EQ(frame.size(), 26u);
     EXPECT_EQ(le16(frame, 2), 2058u);
     EXPECT_EQ(le16(frame, 22), 2048u);
@@ -150,11 +156,11 @@ TEST_F(FrameLayerTest, WriteCarriesImageDataSummedThenStuffed) {
     image.configImage.fill(0x00);
     image.configImage[10] = 0x03;
     image.configImage[2000] = 0x1B;
-    pty.feed(kAck);
-    EXPECT_TRUE(link.SendFrame(kConfigAddress, 2048, cmd::kWrite, 0xEE, Region::Config));
+    port.feed(kAck);
+    EXPECT_TRUE(link.SendFrame(kConfigAddress, 2048, cmd::kWrite, 0xEE, image.configImage));
     EXPECT_FALSE(link.LinkError);
 
-    const Bytes wire = pty.received(2077);
+    const Bytes wire = port.takeWritten();
     const Bytes frame = requestOnWire(wire);
     ASSERT_EQ(frame.size(), 2074u);
     EXPECT_EQ(le16(frame, 2), 2058u);
@@ -168,7 +174,7 @@ TEST_F(FrameLayerTest, WriteCarriesImageDataSummedThenStuffed) {
     EXPECT_EQ(wire.size(), 2074u + 2u + static_cast<std::size_t>(checksumEscapes) + 1u);
 }
 
-TEST_F(FrameLayerTest, WriteDataComesFromTheRegionNamedOrTheS29Image) {
+TEST_F(FrameLayerTest, WriteCarriesExactlyTheCallersBytes) {
     for (std::size_t i = 0; i < kBlockSize; ++i) {
         image.configImage[i] = static_cast<std::uint8_t>(i);
         image.databaseImage[i] = static_cast<std::uint8_t>(i * 3 + 1);
@@ -178,54 +184,66 @@ TEST_F(FrameLayerTest, WriteDataComesFromTheRegionNamedOrTheS29Image) {
     for (std::size_t i = 0; i < s29.size(); ++i) s29[i] = static_cast<std::uint8_t>(i * 5 + i / 256);
 
     struct Case {
-        Region region;
         std::uint32_t address;
         std::uint16_t n;
         const std::uint8_t* expected;
-        bool s29;
     };
     const Case cases[] = {
-        {Region::Config, kConfigAddress + 2028, 20, image.configImage.data() + 2028, false},
-        {Region::Database, kDatabaseAddress + 100, 20, image.databaseImage.data() + 100, false},
-        {Region::Model, kModelRecordAddress, 20, image.modelImage.data(), false},
-        {Region::Config, kS29ImageAddress + 0x1000, 2048, s29.data() + 0x1000, true},
-        {Region::Model, kS29ImageAddress + 0xF800, 2048, s29.data() + 0xF800, true},
+        {kConfigAddress + 2028, 20, image.configImage.data() + 2028},
+        {kDatabaseAddress + 100, 20, image.databaseImage.data() + 100},
+        {kModelRecordAddress, 20, image.modelImage.data()},
+        {kS29ImageAddress + 0x1000, 2048, s29.data() + 0x1000},
+        {kS29ImageAddress + 0xF800, 2048, s29.data() + 0xF800},
     };
     for (const Case& c : cases) {
-        link.setS29Source(c.s29 ? &s29 : nullptr);
-        pty.feed(kAck);
-        EXPECT_TRUE(link.SendFrame(c.address, c.n, cmd::kWrite, 0xEE, c.region));
-        const Bytes frame = requestOnWire(pty.received(27 + c.n));
+        port.feed(kAck);
+        EXPECT_TRUE(link.SendWrite(c.address, std::span(c.expected, c.n)));
+        const Bytes frame = requestOnWire(port.takeWritten());
         ASSERT_EQ(frame.size(), 26u + c.n);
+        EXPECT_EQ(frame[4], cmd::kWrite);
+        EXPECT_EQ(frame[5], 0xEE);
         EXPECT_TRUE(std::equal(c.expected, c.expected + c.n, frame.begin() + 24)) << std::hex << c.address;
     }
 }
 
-TEST_F(FrameLayerTest, WriteOutsideItsRegionSendsNothing) {
-    S29Image s29{};
-    struct Case {
-        Region region;
-        std::uint32_t address;
-        std::uint16_t n;
-        bool s29;
-    };
-    const Case cases[] = {
-        {Region::Config, kConfigAddress + 2040, 20, false},     // runs past the end
-        {Region::Database, kDatabaseAddress - 1, 1, false},     // starts before the base
-        {Region::Model, kModelRecordAddress + 1, 20, false},
-        {Region::Config, kDatabaseAddress, 20, false},          // another region's address
-        {Region::Config, kConfigAddress, 20, true},             // S29 Mode takes only image addresses
-        {Region::Config, kS29ImageAddress + 0xFFFF, 2, true},
-        {Region::Config, kS29ImageAddress, 0xFFFF, true},      // in the image, but no frame holds it
-    };
-    for (const Case& c : cases) {
-        link.LinkError = false;
-        link.setS29Source(c.s29 ? &s29 : nullptr);
-        EXPECT_FALSE(link.SendFrame(c.address, c.n, cmd::kWrite, 0xEE, c.region));
-        EXPECT_TRUE(link.LinkError) << std::hex << c.address;
-    }
-    EXPECT_TRUE(pty.received().empty());
+// Data that does not match the length named, or that no frame holds, is a
+// caller's mistake: nothing is sent.
+TEST_F(FrameLayerTest, WriteWhoseDataDoesNotFitSendsNothing) {
+    const Bytes twenty(20, 0x41);
+    const Bytes tooLong(0xFFFF, 0x41);
+    const Bytes longerThanAFrameCanSay(0x10000, 0x41);
+    EXPECT_FALSE(link.SendFrame(kConfigAddress, 21, cmd::kWrite, 0xEE, twenty));
+    EXPECT_TRUE(link.LinkError);
+    link.LinkError = false;
+    EXPECT_FALSE(link.SendFrame(kConfigAddress, 19, cmd::kWrite, 0xEE, twenty));
+    EXPECT_TRUE(link.LinkError);
+    link.LinkError = false;
+    EXPECT_FALSE(link.SendFrame(kConfigAddress, 20, cmd::kWrite, 0xEE));
+    EXPECT_TRUE(link.LinkError);
+    link.LinkError = false;
+    EXPECT_FALSE(link.SendWrite(kS29ImageAddress, tooLong));
+    EXPECT_TRUE(link.LinkError);
+    link.LinkError = false;
+    EXPECT_FALSE(link.SendWrite(kS29ImageAddress, longerThanAFrameCanSay));
+    EXPECT_TRUE(link.LinkError);
+    EXPECT_TRUE(port.takeWritten().empty());
     EXPECT_TRUE(hooks.boxes.empty());
+}
+
+// Each command goes with its own complement.
+TEST_F(FrameLayerTest, RequestsCarryTheirCommandsComplement) {
+    for (std::uint8_t command : {cmd::kConnect, cmd::kErase, cmd::kRead}) {
+        port.feed(kAck);
+        link.SendRequest(command, kDatabaseAddress, command == cmd::kRead ? 20 : 0);
+        const Bytes frame = requestOnWire(port.takeWritten());
+        EXPECT_EQ(frame[4], command);
+        EXPECT_EQ(frame[5], static_cast<std::uint8_t>(~command));
+        port.Purge();
+    }
+    EXPECT_EQ(complementOf(cmd::kConnect), 0xE7);
+    EXPECT_EQ(complementOf(cmd::kErase), 0xEF);
+    EXPECT_EQ(complementOf(cmd::kWrite), 0xEE);
+    EXPECT_EQ(complementOf(cmd::kRead), 0xED);
 }
 
 TEST_F(FrameLayerTest, AcknowledgementIsJudgedByItsSecondByteOnly) {
@@ -244,17 +262,17 @@ TEST_F(FrameLayerTest, AcknowledgementIsJudgedByItsSecondByteOnly) {
     };
     for (const Case& c : cases) {
         link.LinkError = false;
-        pty.feed(c.ack);
-        EXPECT_EQ(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF, Region::Database), c.accepted);
+        port.feed(c.ack);
+        EXPECT_EQ(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF), c.accepted);
         EXPECT_EQ(link.LinkError, !c.accepted);
-        pty.received(27);
+        port.takeWritten();
     }
 }
 
 // A rejection is silent: no message, status untouched, nothing purged.
 TEST_F(FrameLayerTest, RejectionSetsLinkErrorQuietly) {
-    pty.feed({0x02, 0x15, 0x81, 0x03, 0xAA});
-    EXPECT_FALSE(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF, Region::Database));
+    port.feed({0x02, 0x15, 0x81, 0x03, 0xAA});
+    EXPECT_FALSE(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF));
     EXPECT_TRUE(link.LinkError);
     EXPECT_TRUE(hooks.boxes.empty());
     EXPECT_TRUE(hooks.statusTexts.empty());
@@ -263,9 +281,9 @@ TEST_F(FrameLayerTest, RejectionSetsLinkErrorQuietly) {
 
 // The 101st empty poll times out; a byte arriving during it is purged.
 TEST_F(FrameLayerTest, SilentUnitGivesOneTransmitErrorAndAPurgedPort) {
-    onEmptyPoll(101, [this] { pty.feed({0x02, 0x06}); });
+    onEmptyPoll(101, [this] { port.feed({0x02, 0x06}); });
     hooks.setProgressPosition(27);
-    EXPECT_FALSE(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF, Region::Database));
+    EXPECT_FALSE(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF));
     EXPECT_TRUE(link.LinkError);
     ASSERT_EQ(hooks.boxes.size(), 1u);
     EXPECT_EQ(hooks.boxes[0].text, "Transmit Error!");
@@ -273,35 +291,48 @@ TEST_F(FrameLayerTest, SilentUnitGivesOneTransmitErrorAndAPurgedPort) {
     EXPECT_EQ(hooks.lastStatus(), " Ready");
     EXPECT_EQ(hooks.progressPosition, 0);
     EXPECT_EQ(hooks.eventPolls, 101);
-    EXPECT_EQ(hooks.sleptMs, 101 * 50);
+    EXPECT_EQ(waitedMs(), 101 * 50);
     EXPECT_EQ(port.BytesWaiting(), 0u);
 }
 
 TEST_F(FrameLayerTest, SilentUnitDuringTheConnectRequestShowsNothing) {
-    onEmptyPoll(101, [this] { pty.feed({0x02}); });
+    onEmptyPoll(101, [this] { port.feed({0x02}); });
     link.FastPoll = true;
-    EXPECT_FALSE(link.SendFrame(0, 0, cmd::kConnect, 0xE7, Region::Config));
+    EXPECT_FALSE(link.SendFrame(0, 0, cmd::kConnect, 0xE7));
     EXPECT_TRUE(link.LinkError);
     EXPECT_TRUE(hooks.boxes.empty());
     EXPECT_TRUE(hooks.statusTexts.empty());
-    EXPECT_EQ(hooks.sleptMs, 101 * 3);
+    EXPECT_EQ(waitedMs(), 101 * 3);
     EXPECT_EQ(port.BytesWaiting(), 0u);
+}
+
+// The wait is on the line: an answer is taken the moment its last byte lands,
+// not at the end of the poll it lands in, and the window still gets its
+// events once a poll.
+TEST_F(FrameLayerTest, AnswerIsNoticedTheMomentItArrives) {
+    using std::chrono::milliseconds;
+    port.feedAt(milliseconds(7), {0x02, 0x06});
+    port.feedAt(milliseconds(130), {0x81, 0x03});
+    EXPECT_TRUE(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF));
+    EXPECT_EQ(port.now(), milliseconds(130));
+    EXPECT_EQ(hooks.eventPolls, 1 + 3);   // before the first byte; at 7, 57 and 107 ms before the third
+    EXPECT_EQ(hooks.sleptMs, 0);
 }
 
 // The limit is per byte: a unit that takes 100 polls for every byte is slow, not silent.
 TEST_F(FrameLayerTest, EmptyPollsAreCountedPerByte) {
     std::size_t next = 0;
     hooks.onProcessEvents = [&, calls = 0]() mutable {
-        if (++calls % 100 == 0 && next < kAck.size()) pty.feed({kAck[next++]});
+        if (++calls % 100 == 0 && next < kAck.size()) port.feed({kAck[next++]});
     };
-    EXPECT_TRUE(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF, Region::Database));
+    EXPECT_TRUE(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF));
     EXPECT_FALSE(link.LinkError);
     EXPECT_EQ(hooks.eventPolls, 400);
 }
 
 TEST_F(FrameLayerTest, ClosedPortSendsNothingAndFailsTheWaitQuietly) {
     port.Close();
-    EXPECT_FALSE(link.SendFrame(kConfigAddress, 2048, cmd::kRead, 0xED, Region::Config));
+    EXPECT_FALSE(link.SendFrame(kConfigAddress, 2048, cmd::kRead, 0xED));
     EXPECT_FALSE(link.LinkError);
     Bytes buffer(100);
     std::size_t length = 99;
@@ -309,22 +340,22 @@ TEST_F(FrameLayerTest, ClosedPortSendsNothingAndFailsTheWaitQuietly) {
     EXPECT_FALSE(link.LinkError);
     EXPECT_EQ(length, 0u);
 
-    EXPECT_FALSE(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF, Region::Database));
+    EXPECT_FALSE(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF));
     EXPECT_TRUE(link.LinkError);
     EXPECT_TRUE(hooks.boxes.empty());
     EXPECT_FALSE(link.WriteRaw(kAck.data(), kAck.size()));
-    EXPECT_TRUE(pty.received().empty());
+    EXPECT_TRUE(port.takeWritten().empty());
 }
 
 // The port's own errors are not the frame layer's to judge: they reach the
 // device operation, which abandons its run, instead of a wait that never ends.
 TEST_F(FrameLayerTest, VanishedDeviceRaisesThePortErrorInsteadOfWaiting) {
-    pty.feed({0x02, 0x06});
-    pty.hangUp();
+    port.feed({0x02, 0x06});
+    port.hangUp();
     Bytes buffer(100);
     std::size_t length = 0;
     EXPECT_THROW(link.ReadResponse(buffer.data(), buffer.size(), length), ECommError);
-    EXPECT_THROW(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF, Region::Database), ECommError);
+    EXPECT_THROW(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF), ECommError);
     EXPECT_LE(hooks.eventPolls, 1);
 }
 
@@ -356,7 +387,7 @@ TEST_F(FrameLayerTest, EarlyEtxIsDroppedAndTheFirstAfterFifteenBytesEnds) {
     };
     for (const Case& k : cases) {
         port.Purge();
-        pty.feed(k.line);
+        port.feed(k.line);
         Bytes buffer(100);
         std::size_t length = 0;
         hooks.progressPosition = 0;
@@ -383,9 +414,9 @@ TEST_F(FrameLayerTest, ResponseSplitAtEveryPointGivesTheSamePayload) {
     for (std::size_t split = 0; split <= line.size(); ++split) {
         const Bytes first(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(split));
         const Bytes rest(line.begin() + static_cast<std::ptrdiff_t>(split), line.end());
-        if (!first.empty()) pty.feed(first);
+        if (!first.empty()) port.feed(first);
         hooks.onProcessEvents = [&, fed = false]() mutable {
-            if (!fed && !rest.empty()) pty.feed(rest);
+            if (!fed && !rest.empty()) port.feed(rest);
             fed = true;
         };
         Bytes buffer(kFrameBufferSize);
@@ -408,7 +439,7 @@ TEST_F(FrameLayerTest, EndlessResponseIsALinkErrorNotAnOverrun) {
     for (const Bytes& flood : floods) {
         link.LinkError = false;
         hooks.boxes.clear();
-        pty.feed(flood);
+        port.feed(flood);
         Bytes buffer(kCapacity + 16, 0xEE);
         std::size_t length = 0;
         EXPECT_FALSE(link.ReadResponse(buffer.data(), kCapacity, length));
@@ -422,14 +453,14 @@ TEST_F(FrameLayerTest, EndlessResponseIsALinkErrorNotAnOverrun) {
 }
 
 TEST_F(FrameLayerTest, ResponseThatStopsHalfwayTimesOut) {
-    pty.feed(numbered(10, 0x20));
+    port.feed(numbered(10, 0x20));
     Bytes buffer(100);
     std::size_t length = 0;
     EXPECT_FALSE(link.ReadResponse(buffer.data(), buffer.size(), length));
     EXPECT_TRUE(link.LinkError);
     ASSERT_EQ(hooks.boxes.size(), 1u);
     EXPECT_EQ(hooks.boxes[0].text, "Transmit Error!");
-    EXPECT_EQ(hooks.sleptMs, 101 * 50);
+    EXPECT_EQ(waitedMs(), 101 * 50);
     EXPECT_EQ(hooks.lastStatus(), " Ready");
     EXPECT_EQ(hooks.progressPosition, 0);
 }

@@ -291,7 +291,6 @@ TEST(WriteImage, ProgramsTheImageAreaSkippingBlankChunks) {
     // The configuration sector is not touched.
     EXPECT_EQ(rig.unitBytes(kModelRecordAddress, 9), (std::vector<Byte>{'N', 'V', '8', '2', '0', 'D', 'i', 'z', 'i'}));
     // A later Normal Mode write takes its data from the image of the unit again.
-    EXPECT_EQ(rig.frames.s29Source(), nullptr);
 }
 
 // The waits let window events through, and Open is one of them.

@@ -59,7 +59,7 @@ TEST(ConnectionDialog, CancelDuringAnAttemptEndsTheSeriesAfterIt) {
 
     // The unit answers now: the next showing connects and starts the count afresh.
     rig.hooks.onProcessEvents = nullptr;
-    rig.server.withUnit([](sim::SimulatedUnit& u) { u.faults().silent = false; });
+    rig.setFaults({});
     TfrmConn again(rig.attempts);
     EXPECT_EQ(again.exec(), QDialog::Accepted);
     EXPECT_EQ(rig.attempts.AttemptCounter, 0);

@@ -92,14 +92,8 @@ TEST_F(DeviceCommands, LinkToAUnitThatFailsIdentificationLeavesReadDisabled) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        window.reset();
-        server.reset();
-        std::filesystem::remove(portsFolder() / "COM1");
         prompter.clear();
-        window = std::make_unique<TForm1>(prompter);
-        show();
-        shortenWaits(*window);
-        startUnit(c.faults);
+        openWindowOnSimulatedUnit(c.faults);
         link(*window);
         EXPECT_EQ(prompter.texts(), c.messages);
         EXPECT_FALSE(window->Read1->isEnabled());

@@ -2,15 +2,19 @@
 // A main window for tests that talk to a simulated unit: the unit is served on
 // a pseudo-terminal behind COM 1 of a ports folder of the test's own, and the
 // window's own waits are cut short so that a silent unit times out quickly.
+// Cases that wait out many time-outs put the unit straight behind the
+// window's link instead, on the link's virtual clock.
 
 #include "shell/window_ui_hooks.h"
 #include "sim/factory_memory.h"
 #include "sim/pty_server.h"
+#include "sim/sim_link.h"
 #include "support/device_rig.h"
 #include "window_fixture.h"
 
 #include <QPushButton>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -50,6 +54,24 @@ protected:
         return server->withUnit([](sim::SimulatedUnit& u) { return u.requestCount(); });
     }
 
+    // A fresh window whose link is the simulated unit itself; the window's
+    // sleeps pass on the link's clock.
+    void openWindowOnSimulatedUnit(sim::Faults faults) {
+        window.reset();
+        memoryLine = nullptr;
+        window = std::make_unique<TForm1>(prompter, nullptr, [this, faults] {
+            sim::SimLinkOptions paced;
+            paced.paceLineRate = true;
+            auto line = std::make_unique<sim::SimLink>(sim::SimulatedUnit(sim::factoryMemory(false), faults), paced);
+            memoryLine = line.get();
+            return line;
+        });
+        show();
+        window->windowUiHooks().setSleeper([this](int ms) {
+            if (memoryLine != nullptr) memoryLine->advance(std::chrono::milliseconds(ms));
+        });
+    }
+
     static void shortenWaits(TForm1& w) {
         w.windowUiHooks().setSleeper([](int ms) { QuickSleepHooks::shortSleep(ms); });
     }
@@ -64,6 +86,7 @@ protected:
 
     ScratchFolder config;
     std::unique_ptr<sim::PtyServer> server;
+    sim::SimLink* memoryLine = nullptr;   // owned by the window
 };
 
 } // namespace nv::test

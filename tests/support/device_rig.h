@@ -32,13 +32,6 @@ public:
         shortSleep(milliseconds, m_divisor);
     }
 
-    bool sawMessage(const std::string& text) const {
-        return std::any_of(boxes.begin(), boxes.end(), [&](const RecordedBox& b) { return b.text == text; });
-    }
-    bool sawStatus(const std::string& text) const {
-        return std::find(statusTexts.begin(), statusTexts.end(), text) != statusTexts.end();
-    }
-
 private:
     int m_divisor;
 };

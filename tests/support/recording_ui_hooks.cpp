@@ -19,6 +19,7 @@ BoxResult RecordingUiHooks::showBox(const std::string& text, const std::string& 
 void RecordingUiHooks::sleepMs(int milliseconds) {
     sleptMs += milliseconds;
     if (realSleep) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    if (onSleep) onSleep(milliseconds);
 }
 
 } // namespace nv::test

@@ -4,6 +4,7 @@
 
 #include "common/ui_hooks.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -29,6 +30,7 @@ public:
     int eventPolls = 0;
     bool realSleep = false;          // sleep for real (needed when a device must answer)
     std::function<void()> onProcessEvents;
+    std::function<void(int)> onSleep;   // told of every sleep, after it is counted
 
     void setStatusText(const std::string& text) override { statusTexts.push_back(text); }
     void setProgressMax(int maximum) override { progressMax = maximum; }
@@ -48,6 +50,12 @@ public:
         return out;
     }
     std::string lastStatus() const { return statusTexts.empty() ? std::string() : statusTexts.back(); }
+    bool sawMessage(const std::string& text) const {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const RecordedBox& b) { return b.text == text; });
+    }
+    bool sawStatus(const std::string& text) const {
+        return std::find(statusTexts.begin(), statusTexts.end(), text) != statusTexts.end();
+    }
 };
 
 } // namespace nv::test

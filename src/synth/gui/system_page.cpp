@@ -1,4 +1,5 @@
 #include "synth/gui/system_page.h"
+#include "shell/design_font.h"
 
 #include "shell/control_array.h"
 #include "synth/gui/string_grid.h"
@@ -20,12 +21,7 @@ constexpr int kGridColumns = 24;
 constexpr int kGridRows = 8;
 constexpr int kCellSize = 16;
 
-QFont fontOf(const char* family, int pixelSize, bool bold = false) {
-    QFont font{QString::fromLatin1(family)};
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
+using nv::fontOf;
 
 // Fixedsys is a Windows bitmap face; elsewhere the nearest fixed-pitch face.
 QFont gridFont() {
