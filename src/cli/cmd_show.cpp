@@ -1,6 +1,7 @@
 // nv820 show: everything a table file holds, by name; --json for scripts.
 
 #include "cli/cli_context.h"
+#include "cli/key_csv.h"
 #include "cli/key_row.h"
 #include "cli/named_fields.h"
 #include "cli/table_io.h"
@@ -22,21 +23,6 @@ const char* groupName(FieldGroup group) {
     return "config";
 }
 
-// Single-byte texts as JSON strings: a byte from 0x80 up is the character of
-// that code, so the output is always valid UTF-8.
-std::string jsonText(const std::string& bytes) {
-    std::string out;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
 
 nlohmann::ordered_json showJson(const UnitImage& image) {
     nlohmann::ordered_json keys = nlohmann::ordered_json::array();
@@ -44,12 +30,12 @@ nlohmann::ordered_json showJson(const UnitImage& image) {
         const KeyRow row = keyRow(image, key);
         keys.push_back({{"index", row.index},
                         {"key", keyName(key)},
-                        {"capcode", jsonText(row.capcode)},
+                        {"capcode", latin1ToUtf8(row.capcode)},
                         {"type", codeText(kMessageTypes, row.typeCode)},
                         {"function_bits", row.functionBits},
                         {"canned", row.canned},
                         {"baud", codeText(kBaudCodes, row.baudCode)},
-                        {"message", jsonText(row.message)},
+                        {"message", latin1ToUtf8(row.message)},
                         {"message_length", row.messageLength}});
     }
     nlohmann::ordered_json config = nlohmann::ordered_json::object();
@@ -57,7 +43,7 @@ nlohmann::ordered_json showJson(const UnitImage& image) {
     nlohmann::ordered_json words = nlohmann::ordered_json::array();
     std::string frequency;
     for (const NamedField& f : namedFields(image)) {
-        if (f.group == FieldGroup::Config) config[f.name] = jsonText(f.value);
+        if (f.group == FieldGroup::Config) config[f.name] = latin1ToUtf8(f.value);
         if (f.group != FieldGroup::Synth) continue;
         if (f.name == "Frequency") frequency = f.value;
         else if (!f.compared) words.push_back(f.value);

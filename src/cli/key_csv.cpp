@@ -17,20 +17,6 @@ namespace {
 
 constexpr std::size_t kColumns = 8;
 
-// Stored bytes as UTF-8: one character per byte.
-std::string latin1ToUtf8(const std::string& bytes) {
-    std::string out;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
 
 // UTF-8 (already checked well-formed) back to one byte per character;
 // nothing when a character has no byte.
@@ -147,6 +133,20 @@ void applyRow(const CsvRecord& row, UnitImage& image, std::array<bool, kKeyCount
 }
 
 } // namespace
+
+std::string latin1ToUtf8(const std::string& bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return out;
+}
 
 std::string exportKeysCsv(const UnitImage& image) {
     std::string out = std::string(kKeyCsvHeader) + "\r\n";

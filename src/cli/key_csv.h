@@ -21,6 +21,10 @@ namespace nv::cli {
 
 inline constexpr const char* kKeyCsvHeader = "index,key,capcode,type,function_bits,canned,baud,message";
 
+// Stored bytes as UTF-8: one character per byte, a byte from 0x80 up being
+// the character of that code, so the result is always valid UTF-8.
+std::string latin1ToUtf8(const std::string& bytes);
+
 std::string exportKeysCsv(const UnitImage& image);
 
 // Applies the sheet to image; throws CliError (bad input) naming the line
