@@ -144,7 +144,7 @@ build_core() {
   stage "cross-building the core and its tests into build-windows-core/"
   cmake -S "$root" -B "$root/build-windows-core" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DNV_BUILD_GUI=OFF "${launcher[@]}" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DNV_BUILD_GUI=OFF -DNV_BUILD_CLI=OFF "${launcher[@]}" >/dev/null
   cmake --build "$root/build-windows-core" --parallel "$(nproc)"
 }
 
@@ -191,7 +191,7 @@ build_gui() {
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$(host_qt_cmake_dir)" \
-    -DCMAKE_BUILD_TYPE=Release -DNV_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DNV_BUILD_TESTS=OFF -DNV_BUILD_CLI=OFF "${launcher[@]}" >/dev/null
   cmake --build "$root/build-windows" --parallel "$(nproc)" --target nv820-zeda
 
   stage "assembling build-windows/dist/nv820-zeda/"

@@ -4,6 +4,7 @@
 // through a Read on COM13.
 
 #include "link/block_transfer.h"
+#include "link/comm_port.h"
 #include "link/connection_attempts.h"
 #include "support/device_rig.h"
 
