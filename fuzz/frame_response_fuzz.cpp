@@ -38,7 +38,6 @@ constexpr std::size_t kMaxLine = 3 * nv::kFrameBufferSize;
 
 struct Rig {
     nv::MemoryLink port;
-    nv::UnitImage image;
     SilentHooks hooks;
     nv::FrameLayer link{port, hooks};
 

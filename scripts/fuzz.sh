@@ -19,7 +19,7 @@ esac
 
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-  -DNV_FUZZ=ON -DNV_BUILD_GUI=OFF -DNV_BUILD_TESTS=OFF >/dev/null
+  -DNV_FUZZ=ON -DNV_BUILD_GUI=OFF -DNV_BUILD_TESTS=OFF
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
