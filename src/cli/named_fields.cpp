@@ -18,37 +18,34 @@ namespace nv::cli {
 namespace {
 
 // The configuration page's lists and switches under the labels of their
-// controls; their offsets and codes stay with the editing rules.
+// controls; where they lie and what they hold comes from the ConfigBlock table.
 struct ListName {
     ConfigList list;
     const char* name;
-    std::size_t offset;
-    std::size_t size;
 };
 constexpr ListName kListNames[] = {
-    {ConfigList::KeyTimeout, "Key 1~16 timeout", cfg::kKeyTimeout, 1},
-    {ConfigList::KeyRepeatTime, "Key 1~16 repeat time", cfg::kKeyRepeatSeconds, 2},
-    {ConfigList::FKeyTimeout, "F1~F3 timeout", cfg::kFKeyTimeout, 1},
-    {ConfigList::FKeyRepeatTime, "F1~F3 repeat time", cfg::kFKeyRepeatSeconds, 2},
-    {ConfigList::Heartbeat, "Heartbeat", cfg::kHeartbeat, 1},
-    {ConfigList::LedMode, "LED mode", cfg::kLedMode, 1},
-    {ConfigList::ExpansionNo, "Expansion No", cfg::kExpansionNo, 1},
+    {ConfigList::KeyTimeout, "Key 1~16 timeout"},
+    {ConfigList::KeyRepeatTime, "Key 1~16 repeat time"},
+    {ConfigList::FKeyTimeout, "F1~F3 timeout"},
+    {ConfigList::FKeyRepeatTime, "F1~F3 repeat time"},
+    {ConfigList::Heartbeat, "Heartbeat"},
+    {ConfigList::LedMode, "LED mode"},
+    {ConfigList::ExpansionNo, "Expansion No"},
 };
 
 struct SwitchName {
     ConfigSwitch sw;
     const char* name;
-    std::size_t offset;
 };
 constexpr SwitchName kSwitchNames[] = {
-    {ConfigSwitch::InvertPolarity, "Invert Polarity", cfg::kInvertPolarity},
-    {ConfigSwitch::BeepOff, "Beep OFF", cfg::kBeepOff},
-    {ConfigSwitch::LedMessageEnable, "LED Msg. Enable", cfg::kLedMessageEnable},
-    {ConfigSwitch::TimeoutMessageEnable, "Timeout Msg. Enable", cfg::kTimeoutMessageEnable},
-    {ConfigSwitch::TimeoutLedOff, "Timeout LED OFF", cfg::kTimeoutLedOff},
-    {ConfigSwitch::WaveOut128Hz, "128Hz Wave Out", cfg::kWaveOut128Hz},
-    {ConfigSwitch::CancelPanel, "Cancel Panel", cfg::kCancelPanel},
-    {ConfigSwitch::SendTwice, "Send Twice Enable", cfg::kSendTwice},
+    {ConfigSwitch::InvertPolarity, "Invert Polarity"},
+    {ConfigSwitch::BeepOff, "Beep OFF"},
+    {ConfigSwitch::LedMessageEnable, "LED Msg. Enable"},
+    {ConfigSwitch::TimeoutMessageEnable, "Timeout Msg. Enable"},
+    {ConfigSwitch::TimeoutLedOff, "Timeout LED OFF"},
+    {ConfigSwitch::WaveOut128Hz, "128Hz Wave Out"},
+    {ConfigSwitch::CancelPanel, "Cancel Panel"},
+    {ConfigSwitch::SendTwice, "Send Twice Enable"},
 };
 
 std::string hexByte(Byte b) {
@@ -101,6 +98,7 @@ std::string capcodeValue(const std::string& digits) {
 
 ByteRange dbRange(std::size_t offset, std::size_t size) { return {Area::Database, offset, size}; }
 ByteRange cfgRange(std::size_t offset, std::size_t size) { return {Area::Config, offset, size}; }
+ByteRange cfgRange(const cfg::ConfigField& f) { return cfgRange(f.offset, f.size); }
 
 void addKeyFields(const UnitImage& image, std::vector<NamedField>& out) {
     for (int key = 0; key < kKeyCount; ++key) {
@@ -122,29 +120,30 @@ void addKeyFields(const UnitImage& image, std::vector<NamedField>& out) {
 
 void addConfigFields(const UnitImage& image, std::vector<NamedField>& out) {
     for (const ListName& l : kListNames) {
-        const int code = l.size == 2 ? image.configWord16(l.offset) : image.configByte(l.offset);
-        out.push_back({FieldGroup::Config, l.name, codeText(configListItems(l.list), code), {cfgRange(l.offset, l.size)}});
+        const cfg::ConfigField& f = configListField(l.list);
+        const int code = f.size == 2 ? image.configWord16(f.offset) : image.configByte(f.offset);
+        out.push_back({FieldGroup::Config, l.name, codeText(f.codes, code), {cfgRange(f)}});
     }
     for (const SwitchName& s : kSwitchNames) {
-        const Byte stored = image.configByte(s.offset);
+        const cfg::ConfigField& f = configSwitchField(s.sw);
+        const Byte stored = image.configByte(f.offset);
         std::string value = configSwitchChecked(image, s.sw) ? "on" : "off";
         // A byte the check box shows but does not hold as such is shown too.
-        const bool plainOn = stored == (s.sw == ConfigSwitch::WaveOut128Hz ? cfg::kWaveOutOn : Byte{1});
-        if (stored != 0 && !plainOn) value += " (" + hexByte(stored) + ")";
-        out.push_back({FieldGroup::Config, s.name, value, {cfgRange(s.offset, 1)}});
+        if (stored != 0 && stored != f.on) value += " (" + hexByte(stored) + ")";
+        out.push_back({FieldGroup::Config, s.name, value, {cfgRange(f)}});
     }
     out.push_back({FieldGroup::Config, "LED Sign Capcode", capcodeValue(capcodeText(image, kLedCapcodeIndex)),
-                   {cfgRange(cfg::kLedCapcode, kCapcodeDigits)}});
+                   {cfgRange(cfg::field("ledCapcode"))}});
     out.push_back({FieldGroup::Config, "Timeout Capcode", capcodeValue(capcodeText(image, kTimeoutCapcodeIndex)),
-                   {cfgRange(cfg::kTimeoutCapcode, kCapcodeDigits)}});
+                   {cfgRange(cfg::field("timeoutCapcode"))}});
     out.push_back({FieldGroup::Config, "Head of LED Sign Message", quoted(headText(image, HeadText::Led)),
-                   {cfgRange(cfg::kLedHeader, cfg::kHeaderSize)}});
+                   {cfgRange(cfg::field("ledHeader"))}});
     out.push_back({FieldGroup::Config, "Head of Timeout Message", quoted(headText(image, HeadText::Timeout)),
-                   {cfgRange(cfg::kTimeoutHeader, cfg::kHeaderSize)}});
+                   {cfgRange(cfg::field("timeoutHeader"))}});
     const std::string version = firmwareText(image.configByte(cfg::kFirmwareMajor), image.configByte(cfg::kFirmwareMinor));
     out.push_back({FieldGroup::Config, "Firmware version", version, {cfgRange(cfg::kFirmwareMajor, 2)}});
     out.push_back({FieldGroup::Config, "diziModel", std::to_string(image.configByte(cfg::kDiziModel)),
-                   {cfgRange(cfg::kDiziModel, 1)}});
+                   {cfgRange(cfg::field("diziModel"))}});
 }
 
 void addSynthFields(const UnitImage& image, std::vector<NamedField>& out) {

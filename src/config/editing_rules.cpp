@@ -29,39 +29,6 @@ auto* capcodeBytes(Image& image, int fieldIndex) {
     return static_cast<Char*>(nullptr);
 }
 
-struct ListField {
-    std::span<const CodeItem> items;
-    std::size_t offset;
-    bool twoBytes;
-};
-
-ListField listField(ConfigList list) {
-    switch (list) {
-    case ConfigList::KeyTimeout: return {kTimeoutCodes, cfg::kKeyTimeout, false};
-    case ConfigList::KeyRepeatTime: return {kRepeatSeconds, cfg::kKeyRepeatSeconds, true};
-    case ConfigList::FKeyTimeout: return {kTimeoutCodes, cfg::kFKeyTimeout, false};
-    case ConfigList::FKeyRepeatTime: return {kRepeatSeconds, cfg::kFKeyRepeatSeconds, true};
-    case ConfigList::Heartbeat: return {kHeartbeatCodes, cfg::kHeartbeat, false};
-    case ConfigList::LedMode: return {kLedModes, cfg::kLedMode, false};
-    case ConfigList::ExpansionNo: return {kExpansionNumbers, cfg::kExpansionNo, false};
-    }
-    return {kTimeoutCodes, cfg::kKeyTimeout, false};
-}
-
-std::size_t switchOffset(ConfigSwitch sw) {
-    switch (sw) {
-    case ConfigSwitch::InvertPolarity: return cfg::kInvertPolarity;
-    case ConfigSwitch::BeepOff: return cfg::kBeepOff;
-    case ConfigSwitch::LedMessageEnable: return cfg::kLedMessageEnable;
-    case ConfigSwitch::TimeoutMessageEnable: return cfg::kTimeoutMessageEnable;
-    case ConfigSwitch::TimeoutLedOff: return cfg::kTimeoutLedOff;
-    case ConfigSwitch::WaveOut128Hz: return cfg::kWaveOut128Hz;
-    case ConfigSwitch::CancelPanel: return cfg::kCancelPanel;
-    case ConfigSwitch::SendTwice: return cfg::kSendTwice;
-    }
-    return cfg::kInvertPolarity;
-}
-
 std::size_t headOffset(HeadText which) {
     return which == HeadText::Timeout ? cfg::kTimeoutHeader : cfg::kLedHeader;
 }
@@ -193,34 +160,62 @@ std::string slotText(const UnitImage& image, int key) {
     return textUpToZero(std::span<const Byte>(image.databaseImage).subspan(db::slotOffset(key), db::kSlotSize));
 }
 
-std::span<const CodeItem> configListItems(ConfigList list) { return listField(list).items; }
+const cfg::ConfigField& configListField(ConfigList list) {
+    switch (list) {
+    case ConfigList::KeyTimeout: return cfg::field("keyTimeout");
+    case ConfigList::KeyRepeatTime: return cfg::field("keyRepeatSeconds");
+    case ConfigList::FKeyTimeout: return cfg::field("fKeyTimeout");
+    case ConfigList::FKeyRepeatTime: return cfg::field("fKeyRepeatSeconds");
+    case ConfigList::Heartbeat: return cfg::field("heartbeat");
+    case ConfigList::LedMode: return cfg::field("ledMode");
+    case ConfigList::ExpansionNo: return cfg::field("expansionNo");
+    }
+    return cfg::field("keyTimeout");
+}
+
+const cfg::ConfigField& configSwitchField(ConfigSwitch sw) {
+    switch (sw) {
+    case ConfigSwitch::InvertPolarity: return cfg::field("invertPolarity");
+    case ConfigSwitch::BeepOff: return cfg::field("beepOff");
+    case ConfigSwitch::LedMessageEnable: return cfg::field("ledMessageEnable");
+    case ConfigSwitch::TimeoutMessageEnable: return cfg::field("timeoutMessageEnable");
+    case ConfigSwitch::TimeoutLedOff: return cfg::field("timeoutLedOff");
+    case ConfigSwitch::WaveOut128Hz: return cfg::field("waveOut128Hz");
+    case ConfigSwitch::CancelPanel: return cfg::field("cancelPanel");
+    case ConfigSwitch::SendTwice: return cfg::field("sendTwice");
+    }
+    return cfg::field("invertPolarity");
+}
+
+std::span<const CodeItem> configListItems(ConfigList list) { return configListField(list).codes; }
 
 int configListPosition(const UnitImage& image, ConfigList list) {
-    const ListField f = listField(list);
-    const int code = f.twoBytes ? image.configWord16(f.offset) : image.configByte(f.offset);
-    return positionOfCode(f.items, code);
+    const cfg::ConfigField& f = configListField(list);
+    const int code = f.size == 2 ? image.configWord16(f.offset) : image.configByte(f.offset);
+    return positionOfCode(f.codes, code);
 }
 
 void applyConfigList(UnitImage& image, ConfigList list, int position) {
-    const ListField f = listField(list);
-    const int code = codeAtPosition(f.items, position);
+    const cfg::ConfigField& f = configListField(list);
+    const int code = codeAtPosition(f.codes, position);
     if (code < 0) return;
-    if (f.twoBytes)
+    if (f.size == 2)
         image.setConfigWord16(f.offset, static_cast<std::uint16_t>(code));
     else
         image.setConfigByte(f.offset, static_cast<Byte>(code));
 }
 
 bool configSwitchChecked(const UnitImage& image, ConfigSwitch sw) {
-    const Byte value = image.configByte(switchOffset(sw));
-    if (sw == ConfigSwitch::WaveOut128Hz) return value == cfg::kWaveOutOn;
+    const cfg::ConfigField& f = configSwitchField(sw);
+    const Byte value = image.configByte(f.offset);
+    // Send-twice counts any non-zero byte as on.
     if (sw == ConfigSwitch::SendTwice) return value != 0;
-    return value == 1;
+    return value == f.on;
 }
 
 void applyConfigSwitch(UnitImage& image, ConfigSwitch sw, bool checked) {
-    const Byte on = sw == ConfigSwitch::WaveOut128Hz ? cfg::kWaveOutOn : Byte{1};
-    image.setConfigByte(switchOffset(sw), checked ? on : Byte{0});
+    const cfg::ConfigField& f = configSwitchField(sw);
+    image.setConfigByte(f.offset, checked ? f.on : Byte{0});
 }
 
 std::string headText(const UnitImage& image, HeadText which) {

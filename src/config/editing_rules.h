@@ -117,6 +117,9 @@ std::string slotText(const UnitImage& image, int key);
 
 enum class ConfigList { KeyTimeout, KeyRepeatTime, FKeyTimeout, FKeyRepeatTime, Heartbeat, LedMode, ExpansionNo };
 
+// The ConfigBlock field the list edits.
+const cfg::ConfigField& configListField(ConfigList list);
+
 // The list's items, in order.
 std::span<const CodeItem> configListItems(ConfigList list);
 
@@ -132,6 +135,9 @@ enum class ConfigSwitch {
     InvertPolarity, BeepOff, LedMessageEnable, TimeoutMessageEnable,
     TimeoutLedOff, WaveOut128Hz, CancelPanel, SendTwice,
 };
+
+// The ConfigBlock field the switch's check box edits.
+const cfg::ConfigField& configSwitchField(ConfigSwitch sw);
 
 // Whether the switch's check box shows checked for the stored byte: 1 for
 // most, 0xAA for the wave output, any non-zero value for send-twice.

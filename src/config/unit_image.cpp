@@ -6,45 +6,6 @@
 
 namespace nv {
 
-namespace {
-
-// Start-up values of workingConfig; pllWords and the capcodes are set by the
-// first showing of the window, the rest are the unit's factory defaults.
-std::array<Byte, kConfigSettingsSize> startupConfig() {
-    std::array<Byte, kConfigSettingsSize> c{};
-    const Byte delays[] = {10, 16, 10, 20};
-    std::copy(std::begin(delays), std::end(delays), c.begin() + cfg::kDelays);
-    const Byte reserved4[] = {0x01, 0x08, 0x05, 0x00, 0x10, 0x38, 0x02, 0x00};
-    std::copy(std::begin(reserved4), std::end(reserved4), c.begin() + 4);
-    c[cfg::kKeyTimeout] = 5;
-    c[13] = 3;
-    c[cfg::kKeyRepeatSeconds] = 30;
-    c[cfg::kKeyRepeatSeconds + 1] = 0;
-    std::memcpy(c.data() + cfg::kTimeoutHeader, "Timeout Guest:", 14);
-    std::memcpy(c.data() + cfg::kLedHeader, "Paging Guest:", 13);
-    c[56] = 200;
-    c[cfg::kInvertPolarity] = 1;
-    c[81] = 4;
-    c[cfg::kLedMode] = 2;
-    c[cfg::kSendTwice] = 1;
-    c[cfg::kDiziModel] = 1;
-    c[cfg::kFirmwareMajor] = 0xFF;
-    c[cfg::kFirmwareMinor] = 0xFF;
-    c[136] = 0xFF;
-    for (std::size_t i = 0; i < cfg::kPllWordCount; ++i) {
-        const std::uint32_t w = UnitImage::defaultPllWords[i];
-        for (std::size_t b = 0; b < 4; ++b)
-            c[cfg::kPllWords + 4 * i + b] = static_cast<Byte>(w >> (8 * b));
-    }
-    const std::string led = formatCapcode(kDefaultCapcodeBase + kLedCapcodeIndex);
-    const std::string timeout = formatCapcode(kDefaultCapcodeBase + kTimeoutCapcodeIndex);
-    std::memcpy(c.data() + cfg::kLedCapcode, led.data(), kCapcodeDigits);
-    std::memcpy(c.data() + cfg::kTimeoutCapcode, timeout.data(), kCapcodeDigits);
-    return c;
-}
-
-} // namespace
-
 std::string formatCapcode(int capcode) {
     char text[16];
     std::snprintf(text, sizeof text, "%07d", capcode);
@@ -61,7 +22,9 @@ bool isBlank(std::span<const Byte> bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](Byte b) { return b == 0xFF; });
 }
 
-UnitImage::UnitImage() : workingConfig(startupConfig()) {
+// pllWords and the capcodes are set again by the first showing of the
+// window; until then they hold the same values the table starts them with.
+UnitImage::UnitImage() : workingConfig(cfg::startupSettings()) {
     databaseImage.fill(0xFF);
     modelImage.fill(0xFF);
     blankBlock.fill(0xFF);
@@ -78,10 +41,8 @@ void UnitImage::buildStartupImage() {
         e.functionBits = 0;
         e.canned = 0;
     }
-    const std::string led = formatCapcode(kDefaultCapcodeBase + kLedCapcodeIndex);
-    const std::string timeout = formatCapcode(kDefaultCapcodeBase + kTimeoutCapcodeIndex);
-    std::memcpy(workingConfig.data() + cfg::kLedCapcode, led.data(), kCapcodeDigits);
-    std::memcpy(workingConfig.data() + cfg::kTimeoutCapcode, timeout.data(), kCapcodeDigits);
+    for (const cfg::ConfigField& f : {cfg::field("ledCapcode"), cfg::field("timeoutCapcode")})
+        std::copy_n(f.startup.begin(), f.size, workingConfig.begin() + static_cast<std::ptrdiff_t>(f.offset));
     storeKeysInDatabase();
     // All lengths and messages empty; the bytes behind the last slot keep
     // the 0xFF they were created with.

@@ -1,7 +1,10 @@
 #pragma once
 // The in-memory image of the unit's memory: the pager database, the
 // configuration and the model record, moved to and from the unit and table
-// files as whole blocks. Every offset of the blocks is named here once.
+// files as whole blocks. Every offset of the blocks is named here once; the
+// ConfigBlock's settings are laid out in config_block.h.
+
+#include "config/config_block.h"
 
 #include <array>
 #include <cstddef>
@@ -11,14 +14,10 @@
 
 namespace nv {
 
-using Byte = std::uint8_t;
-
 inline constexpr std::size_t kBlockSize = 2048;
-inline constexpr std::size_t kConfigSettingsSize = 204;
 inline constexpr std::size_t kModelRecordSize = 20;
 inline constexpr int kKeyCount = 19;
 inline constexpr std::size_t kKeyEntrySize = 11;
-inline constexpr std::size_t kCapcodeDigits = 7;
 
 // Device addresses of the blocks.
 inline constexpr std::uint32_t kDatabaseAddress = 0x90000;
@@ -29,12 +28,6 @@ inline constexpr std::uint32_t kFirmwareVersionAddress = 0xEFE00;
 // Capcodes the unit accepts.
 inline constexpr int kMinCapcode = 8;
 inline constexpr int kMaxCapcode = 2097151;
-
-// Field indexes of the two configuration capcodes; the key capcodes use the
-// key index 0..18. The default capcode of a field is 1234560 + its index.
-inline constexpr int kLedCapcodeIndex = 50;
-inline constexpr int kTimeoutCapcodeIndex = 51;
-inline constexpr int kDefaultCapcodeBase = 1234560;
 
 // Layout of the DatabaseBlock.
 namespace db {
@@ -47,37 +40,6 @@ inline constexpr std::size_t kSettingsEnd = 1748;    // bytes from here on are c
 inline constexpr std::size_t lengthOffset(int key) { return kLengths + static_cast<std::size_t>(key); }
 inline constexpr std::size_t slotOffset(int key) { return kSlots + kSlotSize * static_cast<std::size_t>(key); }
 } // namespace db
-
-// Layout of bytes 0..203 of the ConfigBlock (workingConfig).
-namespace cfg {
-inline constexpr std::size_t kDelays = 0;                 // 4 bytes
-inline constexpr std::size_t kKeyTimeout = 12;            // TimeoutCode
-inline constexpr std::size_t kKeyRepeatSeconds = 14;      // 16-bit
-inline constexpr std::size_t kTimeoutHeader = 16;         // 20 bytes
-inline constexpr std::size_t kLedHeader = 36;             // 20 bytes
-inline constexpr std::size_t kHeaderSize = 20;
-inline constexpr std::size_t kInvertPolarity = 57;
-inline constexpr std::size_t kBeepOff = 58;
-inline constexpr std::size_t kLedMessageEnable = 59;
-inline constexpr std::size_t kExpansionNo = 60;
-inline constexpr std::size_t kLedCapcode = 61;            // 7 digits
-inline constexpr std::size_t kTimeoutCapcode = 68;        // 7 digits
-inline constexpr std::size_t kTimeoutMessageEnable = 75;
-inline constexpr std::size_t kTimeoutLedOff = 76;
-inline constexpr std::size_t kHeartbeat = 77;             // HeartbeatCode
-inline constexpr std::size_t kWaveOut128Hz = 78;          // 0xAA on, 0x00 off
-inline constexpr std::size_t kFirmwareMajor = 79;
-inline constexpr std::size_t kFirmwareMinor = 80;
-inline constexpr std::size_t kFKeyRepeatSeconds = 82;     // 16-bit
-inline constexpr std::size_t kFKeyTimeout = 84;           // TimeoutCode
-inline constexpr std::size_t kLedMode = 85;
-inline constexpr std::size_t kCancelPanel = 86;
-inline constexpr std::size_t kSendTwice = 88;
-inline constexpr std::size_t kDiziModel = 100;
-inline constexpr std::size_t kPllWords = 104;             // 8 x 32-bit words
-inline constexpr std::size_t kPllWordCount = 8;
-inline constexpr Byte kWaveOutOn = 0xAA;
-} // namespace cfg
 
 // Layout of the ModelRecord.
 namespace model {
@@ -110,8 +72,7 @@ public:
     std::array<Byte, kModelRecordSize> modelImage{};
     Block blankBlock{};
 
-    static constexpr std::array<std::uint32_t, cfg::kPllWordCount> defaultPllWords{
-        0x06D220, 0x019483, 0x83C285, 0x190C87, 0x21C719, 0x00000B, 0x6C004D, 0x00098F};
+    static constexpr std::array<std::uint32_t, cfg::kPllWordCount> defaultPllWords = cfg::kDefaultPllWords;
 
     // The state at the window's creation: database, model record and blank
     // block all 0xFF, configImage and keyTable zero, workingConfig at its

@@ -5,6 +5,7 @@
 #include "shell/tform1.h"
 #include "shell/design_font.h"
 
+#include "config/editing_rules.h"
 #include "config/value_codes.h"
 #include "link/port_names.h"
 #include "shell/control_events.h"
@@ -315,7 +316,7 @@ void TForm1::buildBaudGroup(QWidget* client) {
     lblExpans = addLabel(GroupBox3, QStringLiteral("Expans NO."), 660, 20);
     lblExpans->setObjectName(QStringLiteral("lblExpans"));
     lblExpans->hide();
-    cboExpans = addList(GroupBox3, "cboExpans", nv::kExpansionNumbers, 0, 730, 16, 45, 21);
+    cboExpans = addList(GroupBox3, "cboExpans", nv::configListItems(nv::ConfigList::ExpansionNo), 0, 730, 16, 45, 21);
     cboExpans->hide();
 }
 
@@ -444,22 +445,22 @@ void TForm1::buildConfigPage(QWidget* page) {
     chkWaveOut = box(common, "chkWaveOut", "128Hz Wave Out", 160, 26);
     chkCPanel = box(common, "chkCPanel", "Cancel Panel", 330, 26);
     label(common, "HeartBeat", 500, 28);
-    cboHeartBeat = list(common, "cboHeartBeat", nv::kHeartbeatCodes, 590, 24, 140);
+    cboHeartBeat = list(common, "cboHeartBeat", nv::configListItems(nv::ConfigList::Heartbeat), 590, 24, 140);
 
     QGroupBox* keys = group("grpKeyTiming", "Key 1~16", 100);
     label(keys, "TX RepeatTime", 15, 28);
-    cboRepTime = list(keys, "cboRepTime", nv::kRepeatSeconds, 125, 24, 130);
+    cboRepTime = list(keys, "cboRepTime", nv::configListItems(nv::ConfigList::KeyRepeatTime), 125, 24, 130);
     label(keys, "Timeout", 290, 28);
-    cboTimeout = list(keys, "cboTimeout", nv::kTimeoutCodes, 355, 24, 110);
+    cboTimeout = list(keys, "cboTimeout", nv::configListItems(nv::ConfigList::KeyTimeout), 355, 24, 110);
     chkCtl5 = box(keys, "chkCtl5", "Timeout LED OFF", 500, 26);
 
     QGroupBox* fKeys = group("grpFKeyTiming", "F1~F3", 173);
     label(fKeys, "TX RepeatTime", 15, 28);
-    cboRepTime1 = list(fKeys, "cboRepTime1", nv::kRepeatSeconds, 125, 24, 130);
+    cboRepTime1 = list(fKeys, "cboRepTime1", nv::configListItems(nv::ConfigList::FKeyRepeatTime), 125, 24, 130);
     label(fKeys, "Timeout", 290, 28);
-    cboTimeout1 = list(fKeys, "cboTimeout1", nv::kTimeoutCodes, 355, 24, 110);
+    cboTimeout1 = list(fKeys, "cboTimeout1", nv::configListItems(nv::ConfigList::FKeyTimeout), 355, 24, 110);
     label(fKeys, "LED MODE", 500, 28);
-    cboLEDMode = list(fKeys, "cboLEDMode", nv::kLedModes, 580, 24, 155);
+    cboLEDMode = list(fKeys, "cboLEDMode", nv::configListItems(nv::ConfigList::LedMode), 580, 24, 155);
 
     auto messageRow = [&](int top, const char* boxName, const char* boxCaption, const char* capcodeLabel,
                           const char* capcodeName, int capcodeTag, const char* textLabel, const char* textName) {

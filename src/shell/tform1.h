@@ -283,21 +283,6 @@ public:
     nv::SystemPageControls systemPage;  // chkRF_PD, cboFM, edtRF_TOC, StringGrid1, ...
     void fillBitGrid();
     void refreshSystemPage();
-    void chkRF_PDClick(QObject* Sender);
-    void chkRF_RSTClick(QObject* Sender);
-    void chkIF_PDClick(QObject* Sender);
-    void chkIF_RSTClick(QObject* Sender);
-    void chkATPUClick(QObject* Sender);
-    void chkOSC_2XClick(QObject* Sender);
-    void chkOSC_OUTClick(QObject* Sender);
-    void chkDIV4Click(QObject* Sender);
-    void cboFMChange(QObject* Sender);
-    void cboDITHChange(QObject* Sender);
-    void cboAccessChange(QObject* Sender);
-    void cboMUXChange(QObject* Sender);
-    void cboRF_CPFChange(QObject* Sender);
-    void cboN_CSRChange(QObject* Sender);
-    void cboRF_CPGChange(QObject* Sender);
     void edtRF_TOCKeyPress(QObject* Sender, QChar& Key);
     void edtRF_TOCExit(QObject* Sender);
     void StringGrid1DrawCell(QPainter& Canvas, int ACol, int ARow, const QRect& Rect);

@@ -19,10 +19,45 @@
 namespace {
 
 // R6's fast-lock time-out counter, the page's one text field.
-constexpr int kRfTocWord = 6;
-const char* const kRfToc = "RF_TOC";
+constexpr nv::PllFieldId kRfToc{6, "RF_TOC"};
 
-std::int32_t rfTocMaximum() { return nv::fieldMaximum(nv::kPllFields[*nv::findPllField(kRfTocWord, kRfToc)]); }
+// The page's check boxes and lists, each with the register field it shows
+// and edits: a box stores 1 when checked and 0 when not, a list the position
+// it shows. Binding, refresh and the click rule all go by this table.
+struct FieldControl {
+    QWidget* (*control)(const nv::SystemPageControls&);
+    nv::PllFieldId field;
+};
+
+template <auto Member>
+QWidget* pick(const nv::SystemPageControls& c) {
+    return c.*Member;
+}
+
+using Page = nv::SystemPageControls;
+constexpr FieldControl kFieldControls[] = {
+    {pick<&Page::chkRF_PD>, {1, "RF_PD"}},    {pick<&Page::chkRF_RST>, {7, "RF_RST"}},
+    {pick<&Page::chkIF_PD>, {2, "IF_PD"}},    {pick<&Page::chkIF_RST>, {7, "IF_RST"}},
+    {pick<&Page::chkATPU>, {4, "ATPU"}},      {pick<&Page::chkOSC_2X>, {4, "OSC_2X"}},
+    {pick<&Page::chkOSC_OUT>, {4, "OSC_OUT"}}, {pick<&Page::chkDIV4>, {7, "DIV4"}},
+    {pick<&Page::cboFM>, {4, "FM"}},          {pick<&Page::cboDITH>, {4, "DITH"}},
+    {pick<&Page::cboAccess>, {3, "ACCESS"}},  {pick<&Page::cboMUX>, {4, "MUX"}},
+    {pick<&Page::cboRF_CPF>, {6, "RF_CPF"}},  {pick<&Page::cboN_CSR>, {6, "CSR"}},
+    {pick<&Page::cboRF_CPG>, {3, "RF_CPG"}},
+};
+
+// A click on a box or a list stores it in its field and packs the words. A
+// list showing no item changes nothing.
+void controlIntoField(nv::PllRegisterSet& registers, QObject* sender, nv::PllFieldId field) {
+    if (auto* box = qobject_cast<QCheckBox*>(sender)) {
+        registers.setField(field, box->isChecked() ? 1 : 0);
+    } else if (auto* list = qobject_cast<QComboBox*>(sender); list != nullptr && list->currentIndex() >= 0) {
+        registers.setField(field, list->currentIndex());
+    } else {
+        return;
+    }
+    registers.pack();
+}
 
 // The selected cell's navy.
 const QColor kSelectedCellColour{0x00, 0x00, 0x80};
@@ -39,21 +74,6 @@ void paintCaption(QLabel& label, const QColor& colour) {
 // no register holds and the next pack clears.
 QString hexWord(std::uint32_t word) {
     return QStringLiteral("0x") + QStringLiteral("%1").arg(word & 0xFFFFFFu, 6, 16, QChar('0')).toUpper();
-}
-
-void boxIntoField(nv::PllRegisterSet& registers, QObject* sender, int word, const char* name) {
-    auto* box = qobject_cast<QCheckBox*>(sender);
-    if (box == nullptr) return;
-    registers.setField(word, name, box->isChecked() ? 1 : 0);
-    registers.pack();
-}
-
-// A list showing no item changes nothing.
-void listIntoField(nv::PllRegisterSet& registers, QObject* sender, int word, const char* name) {
-    auto* list = qobject_cast<QComboBox*>(sender);
-    if (list == nullptr || list->currentIndex() < 0) return;
-    registers.setField(word, name, list->currentIndex());
-    registers.pack();
 }
 
 } // namespace
@@ -115,30 +135,18 @@ void TForm1::buildSystemPage(QWidget* page) {
 }
 
 void TForm1::bindSystemPage() {
-    auto click = [this](void (TForm1::*handler)(QObject*)) {
+    for (const FieldControl& row : kFieldControls) {
         nv::ControlHandlers h;
-        h.click = [this, handler](QObject* sender) { (this->*handler)(sender); };
-        return h;
-    };
-    const nv::SystemPageControls& c = systemPage;
-    const std::pair<QObject*, void (TForm1::*)(QObject*)> clicks[] = {
-        {c.chkRF_PD, &TForm1::chkRF_PDClick},     {c.chkRF_RST, &TForm1::chkRF_RSTClick},
-        {c.chkIF_PD, &TForm1::chkIF_PDClick},     {c.chkIF_RST, &TForm1::chkIF_RSTClick},
-        {c.chkATPU, &TForm1::chkATPUClick},       {c.chkOSC_2X, &TForm1::chkOSC_2XClick},
-        {c.chkOSC_OUT, &TForm1::chkOSC_OUTClick}, {c.chkDIV4, &TForm1::chkDIV4Click},
-        {c.cboFM, &TForm1::cboFMChange},          {c.cboDITH, &TForm1::cboDITHChange},
-        {c.cboAccess, &TForm1::cboAccessChange},  {c.cboMUX, &TForm1::cboMUXChange},
-        {c.cboRF_CPF, &TForm1::cboRF_CPFChange},  {c.cboN_CSR, &TForm1::cboN_CSRChange},
-        {c.cboRF_CPG, &TForm1::cboRF_CPGChange},
-    };
-    for (const auto& [control, handler] : clicks) m_events->bind(control, click(handler));
+        h.click = [this, field = row.field](QObject* sender) { controlIntoField(m_registers, sender, field); };
+        m_events->bind(row.control(systemPage), h);
+    }
 
     // The counter field is entered and typed in like a configuration capcode.
     nv::ControlHandlers counter;
     counter.enter = [this](QObject* sender) { edtAddr51Enter(sender); };
     counter.keyPress = [this](QObject* sender, QChar& key) { edtRF_TOCKeyPress(sender, key); };
     counter.exit = [this](QObject* sender) { edtRF_TOCExit(sender); };
-    m_events->bind(c.edtRF_TOC, counter);
+    m_events->bind(systemPage.edtRF_TOC, counter);
 }
 
 void TForm1::fillBitGrid() {
@@ -154,49 +162,20 @@ void TForm1::fillBitGrid() {
 
 void TForm1::refreshSystemPage() {
     m_registers.setPrescalerFromRfP();
-    const nv::SystemPageControls& c = systemPage;
-    const auto showBox = [this](QCheckBox* box, int word, const char* name) {
-        box->setChecked(m_registers.field(word, name) == 1);
-    };
-    // A list shows its field and then stores it again, as a user's choice would.
-    const auto showList = [this](QComboBox* list, int word, const char* name) {
-        const std::int32_t value = m_registers.field(word, name);
-        list->setCurrentIndex(value >= 0 && value < list->count() ? value : -1);
-        runClick(list);
-    };
-    showBox(c.chkRF_PD, 1, "RF_PD");
-    showBox(c.chkRF_RST, 7, "RF_RST");
-    showBox(c.chkIF_PD, 2, "IF_PD");
-    showBox(c.chkIF_RST, 7, "IF_RST");
-    showBox(c.chkATPU, 4, "ATPU");
-    showBox(c.chkOSC_2X, 4, "OSC_2X");
-    showBox(c.chkOSC_OUT, 4, "OSC_OUT");
-    showBox(c.chkDIV4, 7, "DIV4");
-    showList(c.cboFM, 4, "FM");
-    showList(c.cboDITH, 4, "DITH");
-    showList(c.cboAccess, 3, "ACCESS");
-    showList(c.cboMUX, 4, "MUX");
-    c.edtRF_TOC->setText(QString::number(m_registers.field(kRfTocWord, kRfToc)));
-    showList(c.cboRF_CPF, 6, "RF_CPF");
-    showList(c.cboN_CSR, 6, "CSR");
-    showList(c.cboRF_CPG, 3, "RF_CPG");
+    for (const FieldControl& row : kFieldControls) {
+        const std::int32_t value = m_registers.field(row.field);
+        QWidget* control = row.control(systemPage);
+        if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            box->setChecked(value == 1);
+        } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+            // A list shows its field and then stores it again, as a user's
+            // choice would.
+            list->setCurrentIndex(value >= 0 && value < list->count() ? value : -1);
+            runClick(list);
+        }
+    }
+    systemPage.edtRF_TOC->setText(QString::number(m_registers.field(kRfToc)));
 }
-
-void TForm1::chkRF_PDClick(QObject* Sender) { boxIntoField(m_registers, Sender, 1, "RF_PD"); }
-void TForm1::chkRF_RSTClick(QObject* Sender) { boxIntoField(m_registers, Sender, 7, "RF_RST"); }
-void TForm1::chkIF_PDClick(QObject* Sender) { boxIntoField(m_registers, Sender, 2, "IF_PD"); }
-void TForm1::chkIF_RSTClick(QObject* Sender) { boxIntoField(m_registers, Sender, 7, "IF_RST"); }
-void TForm1::chkATPUClick(QObject* Sender) { boxIntoField(m_registers, Sender, 4, "ATPU"); }
-void TForm1::chkOSC_2XClick(QObject* Sender) { boxIntoField(m_registers, Sender, 4, "OSC_2X"); }
-void TForm1::chkOSC_OUTClick(QObject* Sender) { boxIntoField(m_registers, Sender, 4, "OSC_OUT"); }
-void TForm1::chkDIV4Click(QObject* Sender) { boxIntoField(m_registers, Sender, 7, "DIV4"); }
-void TForm1::cboFMChange(QObject* Sender) { listIntoField(m_registers, Sender, 4, "FM"); }
-void TForm1::cboDITHChange(QObject* Sender) { listIntoField(m_registers, Sender, 4, "DITH"); }
-void TForm1::cboAccessChange(QObject* Sender) { listIntoField(m_registers, Sender, 3, "ACCESS"); }
-void TForm1::cboMUXChange(QObject* Sender) { listIntoField(m_registers, Sender, 4, "MUX"); }
-void TForm1::cboRF_CPFChange(QObject* Sender) { listIntoField(m_registers, Sender, 6, "RF_CPF"); }
-void TForm1::cboN_CSRChange(QObject* Sender) { listIntoField(m_registers, Sender, 6, "CSR"); }
-void TForm1::cboRF_CPGChange(QObject* Sender) { listIntoField(m_registers, Sender, 3, "RF_CPG"); }
 
 void TForm1::edtRF_TOCKeyPress(QObject* Sender, QChar& Key) {
     edtAddr51KeyPress(Sender, Key);
@@ -209,7 +188,7 @@ void TForm1::edtRF_TOCKeyPress(QObject* Sender, QChar& Key) {
 void TForm1::edtRF_TOCExit(QObject* Sender) {
     auto* field = qobject_cast<QLineEdit*>(Sender);
     if (field == nullptr) return;
-    const auto showCurrent = [&] { field->setText(QString::number(m_registers.field(kRfTocWord, kRfToc))); };
+    const auto showCurrent = [&] { field->setText(QString::number(m_registers.field(kRfToc))); };
     const std::string text = field->text().toStdString();
     std::int32_t value = 0;
     if (!text.empty()) {
@@ -222,13 +201,13 @@ void TForm1::edtRF_TOCExit(QObject* Sender) {
             throw;
         }
     }
-    if (text.empty() || value < 0 || value > rfTocMaximum()) {
+    if (text.empty() || value < 0 || value > nv::fieldMaximum(kRfToc.row())) {
         showCurrent();
         m_registers.pack();
         parkFocus();
         return;
     }
-    m_registers.setField(kRfTocWord, kRfToc, value);
+    m_registers.setField(kRfToc, value);
     m_registers.pack();
 }
 

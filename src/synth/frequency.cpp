@@ -35,11 +35,11 @@ std::int32_t rfNFromDivider(std::int64_t divider, int prescaler) {
 }
 
 std::optional<std::int64_t> frequencyFromFields(const PllRegisterSet& registers) {
-    const std::int32_t referenceDivider = registers.field(1, "RF_R");
+    const std::int32_t referenceDivider = registers.field({1, "RF_R"});
     if (referenceDivider <= 0) return std::nullopt;
-    const std::int64_t divider = dividerFromRfN(registers.field(0, "RF_N"), registers.prescaler);
-    const std::int64_t numerator = (std::int64_t{registers.field(5, "RF_FN")} & 0x3FF) * 4096 +
-                                   (std::int64_t{registers.field(0, "RF_FN")} & 0xFFF);
+    const std::int64_t divider = dividerFromRfN(registers.field({0, "RF_N"}), registers.prescaler);
+    const std::int64_t numerator = (std::int64_t{registers.field({5, "RF_FN"})} & 0x3FF) * 4096 +
+                                   (std::int64_t{registers.field({0, "RF_FN"})} & 0xFFF);
     const std::int64_t hz = (kReferenceHz / referenceDivider) * divider + kChannelStepHz * numerator;
     if (hz < 0 || hz > kLargestShownHz) return std::nullopt;
     return hz;
@@ -70,12 +70,12 @@ FrequencyEntryResult enterFrequency(PllRegisterSet& registers, std::string_view 
     const std::int64_t divider = hz / kComparisonHz;
     const std::int64_t numerator = (hz % kComparisonHz) / kChannelStepHz;
     const std::int64_t denominator = kComparisonHz / kChannelStepHz;
-    registers.setField(0, "RF_N", rfNFromDivider(divider, registers.prescaler));
-    registers.setField(1, "RF_R", static_cast<std::int32_t>(kReferenceHz / kComparisonHz));
-    registers.setField(0, "RF_FN", static_cast<std::int32_t>(numerator % 4096));
-    registers.setField(5, "RF_FN", static_cast<std::int32_t>(numerator / 4096));
-    registers.setField(1, "RF_FD", static_cast<std::int32_t>(denominator % 4096));
-    registers.setField(5, "RF_FD", static_cast<std::int32_t>(denominator / 4096));
+    registers.setField({0, "RF_N"}, rfNFromDivider(divider, registers.prescaler));
+    registers.setField({1, "RF_R"}, static_cast<std::int32_t>(kReferenceHz / kComparisonHz));
+    registers.setField({0, "RF_FN"}, static_cast<std::int32_t>(numerator % 4096));
+    registers.setField({5, "RF_FN"}, static_cast<std::int32_t>(numerator / 4096));
+    registers.setField({1, "RF_FD"}, static_cast<std::int32_t>(denominator % 4096));
+    registers.setField({5, "RF_FD"}, static_cast<std::int32_t>(denominator / 4096));
     registers.pack();
     registers.unpack();
     return {FrequencyEntryOutcome::Accepted, {}};

@@ -1,16 +1,8 @@
 #include "synth/pll_register_set.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace nv {
-
-std::optional<std::size_t> findPllField(int word, std::string_view name) {
-    for (std::size_t i = 0; i < kPllFields.size(); ++i) {
-        if (kPllFields[i].word == word && kPllFields[i].name == name) return i;
-    }
-    return std::nullopt;
-}
 
 PllRegisterSet::PllRegisterSet(UnitImage& image) : m_image(image) {
     for (std::size_t i = 0; i < kPllFields.size(); ++i) m_fields[i] = kPllFields[i].startup;
@@ -64,6 +56,6 @@ void PllRegisterSet::restoreFactoryRegisters() {
     pack();
 }
 
-void PllRegisterSet::setPrescalerFromRfP() { prescaler = field(1, "RF_P") == 1 ? 16 : 8; }
+void PllRegisterSet::setPrescalerFromRfP() { prescaler = field({1, "RF_P"}) == 1 ? 16 : 8; }
 
 } // namespace nv

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 namespace nv {
@@ -78,7 +79,28 @@ inline constexpr std::array<PllField, kPllFieldCount> kPllFields{{
 }};
 
 // Position of a field in kPllFields, or nothing for a name the word lacks.
-std::optional<std::size_t> findPllField(int word, std::string_view name);
+constexpr std::optional<std::size_t> findPllField(int word, std::string_view name) {
+    for (std::size_t i = 0; i < kPllFields.size(); ++i)
+        if (kPllFields[i].word == word && kPllFields[i].name == name) return i;
+    return std::nullopt;
+}
+
+// A field the code names by its word and name. The pair is looked up while
+// compiling, so a name the word lacks fails the build: write {0, "RF_N"}.
+class PllFieldId {
+public:
+    consteval PllFieldId(int word, std::string_view name) {
+        const std::optional<std::size_t> found = findPllField(word, name);
+        if (!found) throw std::invalid_argument("no register field of that word and name");
+        m_index = *found;
+    }
+    constexpr std::size_t index() const { return m_index; }
+    constexpr const PllField& row() const { return kPllFields[m_index]; }
+    friend constexpr bool operator==(PllFieldId, PllFieldId) = default;
+
+private:
+    std::size_t m_index = 0;
+};
 
 // The largest value a field of this width holds.
 constexpr std::int32_t fieldMaximum(const PllField& row) {
@@ -99,8 +121,11 @@ public:
     std::uint32_t word(std::size_t index) const { return m_image.pllWord(index); }
     Words words() const;
 
-    // Field access by word and name; an unknown pair is a programming error
-    // and throws std::invalid_argument.
+    // Field access; a field named in the code is checked by the build.
+    std::int32_t field(PllFieldId id) const { return m_fields[id.index()]; }
+    void setField(PllFieldId id, std::int32_t value) { m_fields[id.index()] = value; }
+    // Field access by a word and name only known while running (read from a
+    // file, say); an unknown pair throws std::invalid_argument.
     std::int32_t field(int word, std::string_view name) const;
     void setField(int word, std::string_view name, std::int32_t value);
     std::int32_t fieldAt(std::size_t index) const { return m_fields.at(index); }

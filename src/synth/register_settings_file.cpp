@@ -13,13 +13,17 @@ namespace nv {
 namespace {
 
 struct SettingsKey {
-    int word;
-    std::string_view name;
+    PllFieldId field;
     std::string_view defaultText;
     std::string_view rangeMessage;  // shown when a value does not fit the field
 };
 
 constexpr std::string_view kBitMessage = "This bit is set to 0 or 1 !";
+
+// The prescaler select bit, which sets the prescaler as soon as it is read,
+// and the IF divider, which is read and written as an unsigned number.
+constexpr PllFieldId kRfP{1, "RF_P"};
+constexpr PllFieldId kIfN{2, "IF_N"};
 
 // Reading order. A value is accepted when its field holds it: every such value
 // can come from the tool itself (a System page control, a unit's words, a
@@ -27,45 +31,40 @@ constexpr std::string_view kBitMessage = "This bit is set to 0 or 1 !";
 // would cost the user the file's later keys at the next start. The messages
 // name the accepted range, a < X < b standing for a up to b - 1.
 constexpr std::array<SettingsKey, 30> kReadOrder{{
-    {1, "RF_P", "0", kBitMessage},
-    {0, "RF_N", "54", " 0 < RF_N < 2048 !"},
-    {0, "RF_FN", "360", " 0 < RF_FN < 4096 !"},
-    {1, "RF_PD", "0", kBitMessage},
-    {1, "RF_R", "1", " 0 < RF_R < 64 !"},
-    {1, "RF_FD", "1188", " 0 < RF_FD < 4096 !"},
-    {2, "IF_PD", "1", kBitMessage},
-    {4, "IF_P", "1", kBitMessage},
-    {2, "IF_N", "15400", " 0 < IF_N < 524288 !"},
-    {3, "ACCESS", "1", " 0 < ACCESS < 16!"},
-    {3, "RF_CPG", "3", " 0 < RF_CPG < 16!"},
-    {3, "IF_R", "200", " 0 < IF_R < 4096!"},
-    {4, "ATPU", "0", kBitMessage},
-    {4, "DITH", "1", "0 < DITH < 4 "},
-    {4, "FM", "3", "0 < FM < 4 "},
-    {4, "OSC_2X", "0", kBitMessage},
-    {4, "OSC_OUT", "0", kBitMessage},
-    {4, "IF_CPP", "1", kBitMessage},
-    {4, "RF_CPP", "1", kBitMessage},
-    {4, "MUX", "9", "0 < MUX < 16 "},
-    {5, "RF_FD", "0", "0 < RF_FD < 1024 "},
-    {5, "RF_FN", "0", "0 < RF_FN < 1024 "},
-    {6, "CSR", "1", "0 < CSR < 4 "},
-    {6, "RF_CPF", "11", "0 < RF_CPF < 16"},
-    {6, "RF_TOC", "4", "0 < RF_TOC < 16384 "},
-    {7, "DIV4", "0", kBitMessage},
-    {7, "IF_RST", "1", kBitMessage},
-    {7, "RF_RST", "0", kBitMessage},
-    {7, "IF_CPT", "0", kBitMessage},
-    {7, "RF_CPT", "0", kBitMessage},
+    {{1, "RF_P"}, "0", kBitMessage},
+    {{0, "RF_N"}, "54", " 0 < RF_N < 2048 !"},
+    {{0, "RF_FN"}, "360", " 0 < RF_FN < 4096 !"},
+    {{1, "RF_PD"}, "0", kBitMessage},
+    {{1, "RF_R"}, "1", " 0 < RF_R < 64 !"},
+    {{1, "RF_FD"}, "1188", " 0 < RF_FD < 4096 !"},
+    {{2, "IF_PD"}, "1", kBitMessage},
+    {{4, "IF_P"}, "1", kBitMessage},
+    {{2, "IF_N"}, "15400", " 0 < IF_N < 524288 !"},
+    {{3, "ACCESS"}, "1", " 0 < ACCESS < 16!"},
+    {{3, "RF_CPG"}, "3", " 0 < RF_CPG < 16!"},
+    {{3, "IF_R"}, "200", " 0 < IF_R < 4096!"},
+    {{4, "ATPU"}, "0", kBitMessage},
+    {{4, "DITH"}, "1", "0 < DITH < 4 "},
+    {{4, "FM"}, "3", "0 < FM < 4 "},
+    {{4, "OSC_2X"}, "0", kBitMessage},
+    {{4, "OSC_OUT"}, "0", kBitMessage},
+    {{4, "IF_CPP"}, "1", kBitMessage},
+    {{4, "RF_CPP"}, "1", kBitMessage},
+    {{4, "MUX"}, "9", "0 < MUX < 16 "},
+    {{5, "RF_FD"}, "0", "0 < RF_FD < 1024 "},
+    {{5, "RF_FN"}, "0", "0 < RF_FN < 1024 "},
+    {{6, "CSR"}, "1", "0 < CSR < 4 "},
+    {{6, "RF_CPF"}, "11", "0 < RF_CPF < 16"},
+    {{6, "RF_TOC"}, "4", "0 < RF_TOC < 16384 "},
+    {{7, "DIV4"}, "0", kBitMessage},
+    {{7, "IF_RST"}, "1", kBitMessage},
+    {{7, "RF_RST"}, "0", kBitMessage},
+    {{7, "IF_CPT"}, "0", kBitMessage},
+    {{7, "RF_CPT"}, "0", kBitMessage},
 }};
 
-struct SavedKey {
-    int word;
-    std::string_view name;
-};
-
 // Writing order; a new file gets its sections and keys in this order.
-constexpr std::array<SavedKey, kPllFieldCount> kWriteOrder{{
+constexpr std::array<PllFieldId, kPllFieldCount> kWriteOrder{{
     {0, "RF_N"}, {0, "RF_FN"}, {0, "R0_C"},
     {1, "RF_FD"}, {1, "RF_P"}, {1, "RF_PD"}, {1, "RF_R"}, {1, "R1_C"},
     {2, "IF_N"}, {2, "IF_PD"}, {2, "R2_C"},
@@ -78,6 +77,16 @@ constexpr std::array<SavedKey, kPllFieldCount> kWriteOrder{{
     {7, "RF_RST"}, {7, "R7_C"},
 }};
 
+constexpr bool namesEveryFieldOnce(const std::array<PllFieldId, kPllFieldCount>& order) {
+    std::array<bool, kPllFieldCount> seen{};
+    for (const PllFieldId id : order) {
+        if (seen[id.index()]) return false;
+        seen[id.index()] = true;
+    }
+    return true;
+}
+static_assert(namesEveryFieldOnce(kWriteOrder), "a saved file holds every register field once");
+
 // The value the key's text stands for, or the message that refuses it.
 struct KeyReading {
     std::optional<std::int32_t> value;
@@ -85,13 +94,13 @@ struct KeyReading {
 };
 
 KeyReading readKey(const SettingsKey& key, const std::string& text) {
+    const PllField& field = key.field.row();
     if (text.empty())
-        return {std::nullopt, "Get " + std::string(key.name) + " Failed!\nDefault=" + std::string(key.defaultText)};
+        return {std::nullopt, "Get " + std::string(field.name) + " Failed!\nDefault=" + std::string(key.defaultText)};
     const auto value = tryStrToInt(text);
     if (!value) return {std::nullopt, ConvertError(text).what()};
-    const PllField& field = kPllFields[*findPllField(key.word, key.name)];
     if (*value < 0 || *value > fieldMaximum(field)) return {std::nullopt, std::string(key.rangeMessage)};
-    if (key.name == "IF_N") {
+    if (key.field == kIfN) {
         // The IF divider is taken a second time as a real number, which
         // knows no hexadecimal.
         try {
@@ -123,7 +132,8 @@ using SettingsWriter =
 bool loadFrom(PllRegisterSet& registers, const SettingsLookup& lookup, UiHooks& hooks) {
     bool allRead = true;
     for (const SettingsKey& key : kReadOrder) {
-        const std::string text = lookup(registerSection(key.word), key.name, key.defaultText);
+        const PllField& field = key.field.row();
+        const std::string text = lookup(registerSection(field.word), field.name, key.defaultText);
         // A refused value costs its own key only: the key keeps what it
         // holds, and the keys after it are still read.
         const KeyReading reading = readKey(key, text);
@@ -132,19 +142,18 @@ bool loadFrom(PllRegisterSet& registers, const SettingsLookup& lookup, UiHooks& 
             allRead = false;
             continue;
         }
-        registers.setField(key.word, key.name, *reading.value);
-        if (key.word == 1 && key.name == "RF_P") registers.setPrescalerFromRfP();
+        registers.setField(key.field, *reading.value);
+        if (key.field == kRfP) registers.setPrescalerFromRfP();
     }
     return allRead;
 }
 
 void saveTo(const PllRegisterSet& registers, const SettingsWriter& write) {
-    for (const SavedKey& key : kWriteOrder) {
-        const std::int32_t value = registers.field(key.word, key.name);
-        const std::string text = key.name == "IF_N"
-                                     ? std::to_string(static_cast<std::uint32_t>(value))
-                                     : std::to_string(value);
-        write(registerSection(key.word), key.name, text);
+    for (const PllFieldId key : kWriteOrder) {
+        const std::int32_t value = registers.field(key);
+        const std::string text = key == kIfN ? std::to_string(static_cast<std::uint32_t>(value))
+                                             : std::to_string(value);
+        write(registerSection(key.row().word), key.row().name, text);
     }
 }
 
