@@ -21,9 +21,8 @@
 // Not a test: it prints figures; it exits 1 only when a count is not 0.
 //   soak_bench [--cycles N] [--seed S] [--sim PATH] [--pacing]
 
-#include "link/block_transfer.h"
+#include "bench_rig.h"
 #include "link/comm_port.h"
-#include "link/connection.h"
 #include "sim/factory_memory.h"
 
 #include <algorithm>
@@ -55,109 +54,67 @@ using ModelRecord = std::array<nv::Byte, nv::kModelRecordSize>;
 
 // ---- what the cycle runs ----------------------------------------------------
 
-// Real sleeps, as the tool's; every box remembered.
-class RecordingHooks : public nv::UiHooks {
-public:
-    std::vector<std::string> boxes;
-    void setStatusText(const std::string&) override {}
-    void setProgressMax(int) override {}
-    void setProgressPosition(int) override {}
-    void advanceProgress(int) override {}
-    nv::BoxResult showBox(const std::string& text, const std::string&, nv::BoxIcon, nv::BoxButtons) override {
-        boxes.push_back(text);
-        return nv::BoxResult::Ok;
-    }
-    void processEvents() override {}
-    void sleepMs(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+struct UnitBlocks {
+    Block config{};
+    Block database{};
+    ModelRecord model{};
+    bool operator==(const UnitBlocks&) const = default;
 };
 
-class NoWindow : public nv::DeviceWindow {
-public:
-    void setWriteEnabled(bool) override {}
-    void setReadEnabled(bool) override {}
-    void setResetEnabled(bool) override {}
-    void setVersionCaption(const std::string&) override {}
-    void closeMainWindow() override {}
-    void refreshWindowFromImage() override {}
-    int comPortIndex() const override { return 0; }   // COM1
-};
-
-// What a cycle's child reports back through a pipe: plain bytes.
-struct CycleReport {
-    bool writeSucceeded = false;
-    bool writeTold = false;   // a box other than the success
-    bool readSucceeded = false;
-    bool failedReadChangedImage = false;
-    Block writtenConfig{};
-    Block writtenDatabase{};
-    ModelRecord writtenModel{};
-    Block readConfig{};
-    Block readDatabase{};
-    ModelRecord readModel{};
-    char writeMessage[160] = {};
-    char readMessage[160] = {};
-};
-
-bool saw(const std::vector<std::string>& boxes, const char* text) {
-    return std::find(boxes.begin(), boxes.end(), text) != boxes.end();
+UnitBlocks blocksOf(const nv::UnitImage& image) {
+    return {image.configImage, image.databaseImage, image.modelImage};
 }
 
-void copyText(char (&to)[160], const std::vector<std::string>& boxes) {
-    const std::string text = boxes.empty() ? "" : boxes.front();
-    std::snprintf(to, sizeof to, "%s", text.c_str());
+// What one operation of a cycle did; plain bytes, for the pipe.
+struct OperationReport {
+    bool succeeded = false;
+    bool told = false;            // a box other than the success
+    bool changedImage = false;
+    UnitBlocks image;             // as the operation left it
+};
+
+// What a cycle's child reports back through a pipe.
+struct CycleReport {
+    OperationReport write;
+    OperationReport read;
+};
+
+// One press of the operation's button, the port closed after it as the
+// window closes it.
+OperationReport runOperation(nv::bench::BenchRig& rig, bool (nv::BlockTransfer::*operation)(), const char* success) {
+    const UnitBlocks before = blocksOf(rig.image);
+    (rig.transfer.*operation)();
+    rig.connection.closePort();
+    OperationReport report;
+    report.succeeded = rig.hooks.saw(success);
+    report.told = std::any_of(rig.hooks.boxes.begin(), rig.hooks.boxes.end(),
+                              [&](const std::string& box) { return box != success; });
+    report.image = blocksOf(rig.image);
+    report.changedImage = report.image != before;
+    return report;
 }
 
 CycleReport runCycle(const std::string& portsFolder, std::uint32_t seed) {
     CycleReport report;
     std::mt19937 random(seed);
     nv::TCommPort port(portsFolder);
-    NoWindow window;
 
     // Write an image that differs from every other cycle's: keys and a
     // configuration word drawn afresh (and so the model record's sum).
     {
-        nv::UnitImage image;
-        image.buildStartupImage();
+        nv::bench::BenchRig rig(port);
         std::uniform_int_distribution<int> capcode(8, 2097151);
-        for (nv::KeyEntry& key : image.keyTable) {
+        for (nv::KeyEntry& key : rig.image.keyTable) {
             char digits[8];
             std::snprintf(digits, sizeof digits, "%07d", capcode(random));
             std::memcpy(key.capcode, digits, sizeof key.capcode);
         }
-        image.setConfigWord16(nv::cfg::kKeyRepeatSeconds, static_cast<std::uint16_t>(random()));
-        RecordingHooks hooks;
-        nv::FrameLayer frames(port, hooks);
-        nv::Connection connection(frames, image, window);
-        nv::BlockTransfer(connection).WriteDevice();
-        connection.closePort();
-        report.writeSucceeded = saw(hooks.boxes, nv::msg::kTransmitSuccess);
-        report.writeTold = std::any_of(hooks.boxes.begin(), hooks.boxes.end(),
-                                       [](const std::string& b) { return b != nv::msg::kTransmitSuccess; });
-        report.writtenConfig = image.configImage;
-        report.writtenDatabase = image.databaseImage;
-        report.writtenModel = image.modelImage;
-        copyText(report.writeMessage, hooks.boxes);
+        rig.image.setConfigWord16(nv::cfg::kKeyRepeatSeconds, static_cast<std::uint16_t>(random()));
+        report.write = runOperation(rig, &nv::BlockTransfer::WriteDevice, nv::msg::kTransmitSuccess);
     }
     // Read into a start-up image, which differs from what any cycle wrote.
-    {
-        nv::UnitImage image;
-        image.buildStartupImage();
-        const nv::UnitImage before = image;
-        RecordingHooks hooks;
-        nv::FrameLayer frames(port, hooks);
-        nv::Connection connection(frames, image, window);
-        nv::BlockTransfer(connection).ReadDevice();
-        connection.closePort();
-        report.readSucceeded = saw(hooks.boxes, nv::msg::kReadSuccess);
-        report.failedReadChangedImage =
-            !report.readSucceeded && (image.configImage != before.configImage ||
-                                      image.databaseImage != before.databaseImage ||
-                                      image.modelImage != before.modelImage);
-        report.readConfig = image.configImage;
-        report.readDatabase = image.databaseImage;
-        report.readModel = image.modelImage;
-        copyText(report.readMessage, hooks.boxes);
-    }
+    nv::bench::BenchRig rig(port);
+    report.read = runOperation(rig, &nv::BlockTransfer::ReadDevice, nv::msg::kReadSuccess);
     return report;
 }
 
@@ -334,13 +291,6 @@ bool readAll(int fd, void* data, std::size_t size, Clock::time_point deadline) {
 }
 
 // ---- the unit's memory ------------------------------------------------------
-
-struct UnitBlocks {
-    Block config{};
-    Block database{};
-    ModelRecord model{};
-    bool operator==(const UnitBlocks&) const = default;
-};
 
 // A unit whose memory returns one byte wrong (at the same place in every
 // answer) holds, as far as anyone can tell, that byte.
@@ -529,18 +479,17 @@ int main(int argc, char** argv) {
                                                            : "the tool ended with an error");
             continue;
         }
-        if (report.writeSucceeded) ++tally.writes;
-        if (report.readSucceeded) ++tally.reads;
+        if (report.write.succeeded) ++tally.writes;
+        if (report.read.succeeded) ++tally.reads;
 
         const nv::sim::UnitMemory storedAfter = storedMemory(stateFile);
         const UnitBlocks unitAfter = blocksOf(storedAfter);
-        const UnitBlocks written{report.writtenConfig, report.writtenDatabase, report.writtenModel};
-        if (report.writeSucceeded && unitAfter != written) {
+        if (report.write.succeeded && unitAfter != report.write.image) {
             ++counts.falseSuccesses;
             finding(cycle, fault, "Write said it succeeded, the unit holds something else");
         }
         const bool unitChanged = storedAfter.sector(0) != storedBefore.sector(0);
-        if (unitChanged && !report.writeSucceeded && !report.writeTold) {
+        if (unitChanged && !report.write.succeeded && !report.write.told) {
             ++counts.silentChanges;
             finding(cycle, fault, "the unit changed, the user was told nothing");
         }
@@ -548,12 +497,11 @@ int main(int argc, char** argv) {
         // what it held before with the simulator's start-up faults over it.
         nv::sim::UnitMemory metByRead = storedAfter;
         if (!unitChanged) nv::sim::applyContentFaults(metByRead, fault.contents);
-        if (report.readSucceeded && asAnswered(blocksOf(metByRead), fault.contents) !=
-                                        UnitBlocks{report.readConfig, report.readDatabase, report.readModel}) {
+        if (report.read.succeeded && asAnswered(blocksOf(metByRead), fault.contents) != report.read.image) {
             ++counts.falseSuccesses;
             finding(cycle, fault, "Read said it succeeded, the image holds something else");
         }
-        if (report.failedReadChangedImage) {
+        if (!report.read.succeeded && report.read.changedImage) {
             ++counts.falseSuccesses;
             finding(cycle, fault, "a Read that failed changed the image");
         }

@@ -13,10 +13,9 @@
 //
 // Not a test: it prints figures and always exits 0 unless the set-up fails.
 
-#include "link/block_transfer.h"
+#include "bench_rig.h"
 #include "link/comm_port.h"
 #include "link/image_programming.h"
-#include "link/connection.h"
 #include "sim/factory_memory.h"
 #include "sim/line_rate.h"
 #include "sim/pty_server.h"
@@ -40,22 +39,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// UI hooks for a console: real sleeps, nothing to process, messages printed.
-class ConsoleHooks : public nv::UiHooks {
-public:
-    std::string lastMessage;
-    void setStatusText(const std::string&) override {}
-    void setProgressMax(int) override {}
-    void setProgressPosition(int) override {}
-    void advanceProgress(int) override {}
-    nv::BoxResult showBox(const std::string& text, const std::string&, nv::BoxIcon, nv::BoxButtons) override {
-        lastMessage = text;
-        return nv::BoxResult::Ok;
-    }
-    void processEvents() override {}
-    void sleepMs(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-};
-
 // The port as the tool used to wait on it: each empty poll slept through in
 // full, whatever arrived meanwhile.
 class PolledPort : public nv::ByteLink {
@@ -75,17 +58,6 @@ public:
 
 private:
     nv::TCommPort& m_port;
-};
-
-class NoWindow : public nv::DeviceWindow {
-public:
-    void setWriteEnabled(bool) override {}
-    void setReadEnabled(bool) override {}
-    void setResetEnabled(bool) override {}
-    void setVersionCaption(const std::string&) override {}
-    void closeMainWindow() override {}
-    void refreshWindowFromImage() override {}
-    int comPortIndex() const override { return 0; }
 };
 
 // Copies bytes between the tool's pty and the unit's, counting them.
@@ -207,36 +179,30 @@ struct Run {
 };
 
 Run runAll(nv::ByteLink& link, CountingRelay& relay) {
-    nv::UnitImage image;
-    image.buildStartupImage();
-    ConsoleHooks hooks;
-    NoWindow window;
-    nv::FrameLayer frames(link, hooks);
-    nv::Connection connection(frames, image, window);
-    nv::BlockTransfer transfer(connection);
-    nv::ImageProgramming imaging(connection, transfer);
+    nv::bench::BenchRig rig(link);
+    nv::ImageProgramming imaging(rig.connection, rig.transfer);
     Run run;
 
     relay.start();
     auto start = Clock::now();
-    transfer.WriteDevice();
+    rig.transfer.WriteDevice();
     run.write = measure(relay, start);
-    run.outcomes += "Write: " + hooks.lastMessage;
-    connection.closePort();
+    run.outcomes += "Write: " + rig.hooks.lastBox();
+    rig.connection.closePort();
 
     relay.start();
     start = Clock::now();
-    transfer.ReadDevice();
+    rig.transfer.ReadDevice();
     run.read = measure(relay, start);
-    run.outcomes += "; Read: " + hooks.lastMessage;
+    run.outcomes += "; Read: " + rig.hooks.lastBox();
 
     const nv::ProgramImage s29 = fullImage();
     relay.start();
     start = Clock::now();
     imaging.WriteImage(s29, "bench.s29");
     run.image = measure(relay, start);
-    run.outcomes += "; image: " + hooks.lastMessage;
-    connection.closePort();
+    run.outcomes += "; image: " + rig.hooks.lastBox();
+    rig.connection.closePort();
     return run;
 }
 

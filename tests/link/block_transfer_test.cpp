@@ -283,19 +283,7 @@ TEST(ReadDevice, FailurePartWayChangesNothing) {
         const UnitImage before = rig.image;
 
         rig.transfer.ReadDevice();
-
-        EXPECT_FALSE(rig.hooks.sawMessage(msg::kReadSuccess));
-        ASSERT_FALSE(rig.hooks.boxes.empty());
-        if (c.message) {
-            EXPECT_EQ(rig.hooks.boxes.front().text, c.message);
-        }
-        EXPECT_EQ(rig.image.workingConfig, before.workingConfig);
-        EXPECT_EQ(rig.image.configImage, before.configImage);
-        EXPECT_EQ(rig.image.databaseImage, before.databaseImage);
-        EXPECT_EQ(rig.image.modelImage, before.modelImage);
-        EXPECT_EQ(rig.window.refreshes, 0);
-        EXPECT_EQ(rig.window.readEnabled, true);
-        EXPECT_FALSE(rig.port.IsOpen());
+        expectReadFailedChangingNothing(rig, before, c.message);
     }
 }
 

@@ -234,18 +234,14 @@ TEST(Connect, ADeviceTheUserMayNotOpenGetsThePermissionAdvice) {
     ScratchFolder ports;
     ports.linkPort("COM1", pty.slavePath());
     TCommPort port(ports.str());
-    UnitImage image;
-    QuickSleepHooks hooks;
-    RecordingDeviceWindow window;
-    FrameLayer frames(port, hooks);
-    Connection connection(frames, image, window);
+    DeviceOperations<QuickSleepHooks> rig(port);
 
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-        const bool refused = !connection.Connect();
-        const auto texts = hooks.messageTexts();
+        const bool refused = !rig.connection.Connect();
+        const auto texts = rig.hooks.messageTexts();
         const bool told = texts.size() == 1 &&
                           texts[0] == std::string(msg::kOpenPortInUse) + "\n\n" + permissionAdvice(pty.slavePath());
         ::_exit(refused && told ? 0 : 1);

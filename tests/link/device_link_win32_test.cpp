@@ -3,10 +3,8 @@
 // Write and Read through \\.\COM12, and a unit that falls silent part-way
 // through a Read on COM13.
 
-#include "link/block_transfer.h"
 #include "link/comm_port.h"
-#include "link/connection_attempts.h"
-#include "support/device_rig.h"
+#include "support/device_link_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +16,15 @@
 namespace nv::test {
 namespace {
 
-struct Win32LinkRig {
-    explicit Win32LinkRig(const std::string& portName) {
+// The rig of the other link tests, its line the Windows port itself.
+struct Win32LinkRigLine {
+    TCommPort port;
+};
+
+struct Win32LinkRig : Win32LinkRigLine, DeviceOperations<QuickSleepHooks> {
+    explicit Win32LinkRig(const std::string& portName) : DeviceOperations(port) {
         window.portIndex = std::stoi(portName.substr(3)) - 1;
     }
-    TCommPort port;
-    UnitImage image;
-    QuickSleepHooks hooks;
-    RecordingDeviceWindow window;
-    FrameLayer frames{port, hooks};
-    Connection connection{frames, image, window};
-    BlockTransfer transfer{connection};
 };
 
 std::string portFrom(const char* variable) {
@@ -68,13 +64,7 @@ TEST(DeviceLinkWin32, AUnitFallingSilentPartWayIsAFailedReadThatChangesNothing) 
     rig.image.setConfigByte(cfg::kLedMode, 3);
     const UnitImage before = rig.image;
     rig.transfer.ReadDevice();
-
-    EXPECT_FALSE(rig.hooks.sawMessage(msg::kReadSuccess));
-    ASSERT_FALSE(rig.hooks.boxes.empty());
-    EXPECT_EQ(rig.hooks.boxes.front().text, "Transmit Error!");
-    EXPECT_EQ(rig.image.workingConfig, before.workingConfig);
-    EXPECT_EQ(rig.image.databaseImage, before.databaseImage);
-    EXPECT_EQ(rig.window.refreshes, 0);
+    expectReadFailedChangingNothing(rig, before, "Transmit Error!");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "link/serial_devices.h"
 #include "link/comm_port_pty.h"
 #include "support/temp_folder.h"
+#include "support/usb_adapter.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-SerialDevice usbAdapter(const std::string& devnode, const std::string& byIdPath = {}) {
-    SerialDevice device;
-    device.devnode = devnode;
-    device.byIdPath = byIdPath;
-    device.usb = true;
-    device.vendorId = "0403";
-    device.productId = "6001";
-    device.manufacturer = "FTDI";
-    device.product = "FT232R USB UART";
-    device.serialNumber = "A50285BI";
-    device.driver = "ftdi_sio";
-    return device;
-}
+using test::usbAdapter;
 
 TEST(SerialDeviceNames, SayWhatTheDeviceIsAndThatOnlyUsbHasNames) {
     SerialDevice maker = usbAdapter("/dev/ttyUSB0");

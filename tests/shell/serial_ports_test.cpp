@@ -6,6 +6,7 @@
 #include "shell/port_label.h"
 #include "shell/recording_prompter.h"
 #include "support/temp_folder.h"
+#include "support/usb_adapter.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -22,24 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-SerialDevice adapter(const std::string& devnode, const std::string& byId) {
-    SerialDevice device;
-    device.devnode = devnode;
-    device.byIdPath = byId;
-    device.usb = true;
-    device.manufacturer = "FTDI";
-    device.product = "FT232R USB UART";
-    device.serialNumber = "A50285BI";
-    return device;
-}
-
 TEST(PortLabelText, SaysHowToConnectAUnitWhenNothingIsThere) {
     ScratchFolder ports;
     const ComPortTarget none = resolveComPort("COM2", ports.str(), {});
     EXPECT_EQ(portLabelText(none, {}),
               "COM 2: nothing connected. Plug in the unit's serial adapter, then give it this number with "
               "Program > Serial Ports...");
-    const std::vector<SerialDevice> one = {adapter("/dev/ttyUSB0", "")};
+    const std::vector<SerialDevice> one = {usbAdapter("/dev/ttyUSB0")};
     EXPECT_EQ(portLabelText(none, one), "COM 2: nothing connected. Program > Serial Ports... gives an adapter this number.");
     ports.linkPort("COM3", "/dev/ttyUSB0-gone");
     EXPECT_EQ(portLabelText(resolveComPort("COM3", ports.str(), {}), {}), "COM 3: not plugged in (/dev/ttyUSB0-gone)");
@@ -74,7 +64,7 @@ protected:
 
     void SetUp() override {
         fs::create_symlink(pty.slavePath(), byId);
-        present = {adapter(pty.slavePath(), byId)};
+        present = {usbAdapter(pty.slavePath(), byId)};
     }
 
     SerialDeviceSource source() {

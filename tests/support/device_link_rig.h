@@ -99,6 +99,25 @@ struct PtyDeviceLinkRig : PtyDeviceLinkRigLine, DeviceOperations<QuickSleepHooks
     }
 };
 
+// A Read that failed part-way: no success, its first box the failure's
+// message (any, when none is given), and the image and the window as they
+// were before it, the port closed again.
+template <class Rig>
+void expectReadFailedChangingNothing(Rig& rig, const UnitImage& before, const char* message) {
+    EXPECT_FALSE(rig.hooks.sawMessage(msg::kReadSuccess));
+    ASSERT_FALSE(rig.hooks.boxes.empty());
+    if (message) {
+        EXPECT_EQ(rig.hooks.boxes.front().text, message);
+    }
+    EXPECT_EQ(rig.image.workingConfig, before.workingConfig);
+    EXPECT_EQ(rig.image.configImage, before.configImage);
+    EXPECT_EQ(rig.image.databaseImage, before.databaseImage);
+    EXPECT_EQ(rig.image.modelImage, before.modelImage);
+    EXPECT_EQ(rig.window.refreshes, 0);
+    EXPECT_EQ(rig.window.readEnabled, true);
+    EXPECT_FALSE(rig.port.IsOpen());
+}
+
 template <class Container>
 std::vector<Byte> bytesOf(const Container& c) {
     return std::vector<Byte>(std::begin(c), std::end(c));
