@@ -18,6 +18,7 @@ namespace nv::bench {
 class BenchHooks : public UiHooks {
 public:
     std::vector<std::string> boxes;
+    int sleptMs = 0;  // the tool's own pauses, which are no line time
 
     void setStatusText(const std::string&) override {}
     void setProgressMax(int) override {}
@@ -28,7 +29,10 @@ public:
         return BoxResult::Ok;
     }
     void processEvents() override {}
-    void sleepMs(int milliseconds) override { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+    void sleepMs(int milliseconds) override {
+        sleptMs += milliseconds;
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
 
     bool saw(const std::string& text) const { return std::find(boxes.begin(), boxes.end(), text) != boxes.end(); }
     std::string lastBox() const { return boxes.empty() ? std::string() : boxes.back(); }

@@ -11,6 +11,11 @@
 // waited on the port itself (every empty poll a full 50 ms sleep, so an
 // answer is noticed up to 50 ms late), then as it waits now.
 //
+// The tool's own pauses are part of the protocol, not line time: the 100 ms
+// settling pause before each connect request is owed to the unit. A third
+// figure counts them in the limit, wall time / (line time + pauses): what
+// waiting on the line alone can come close to.
+//
 // Not a test: it prints figures and always exits 0 unless the set-up fails.
 
 #include "bench_rig.h"
@@ -148,10 +153,11 @@ struct Figure {
     double seconds = 0;
     double ratio = 0;
     double idleRatio = 0;
+    double pausedRatio = 0;
     long long bytes = 0;
 };
 
-Figure measure(const CountingRelay& relay, Clock::time_point start) {
+Figure measure(const CountingRelay& relay, Clock::time_point start, int pausedMs) {
     const auto end = Clock::now();
     Figure f;
     f.seconds = std::chrono::duration<double>(end - start).count();
@@ -160,6 +166,7 @@ Figure measure(const CountingRelay& relay, Clock::time_point start) {
     f.bytes = relay.bytes();
     f.ratio = f.seconds / limit;
     f.idleRatio = (limit + idle) / limit;
+    f.pausedRatio = f.seconds / (limit + pausedMs / 1000.0);
     return f;
 }
 
@@ -184,33 +191,36 @@ Run runAll(nv::ByteLink& link, CountingRelay& relay) {
     Run run;
 
     relay.start();
+    rig.hooks.sleptMs = 0;
     auto start = Clock::now();
     rig.transfer.WriteDevice();
-    run.write = measure(relay, start);
+    run.write = measure(relay, start, rig.hooks.sleptMs);
     run.outcomes += "Write: " + rig.hooks.lastBox();
     rig.connection.closePort();
 
     relay.start();
+    rig.hooks.sleptMs = 0;
     start = Clock::now();
     rig.transfer.ReadDevice();
-    run.read = measure(relay, start);
+    run.read = measure(relay, start, rig.hooks.sleptMs);
     run.outcomes += "; Read: " + rig.hooks.lastBox();
 
     const nv::ProgramImage s29 = fullImage();
     relay.start();
+    rig.hooks.sleptMs = 0;
     start = Clock::now();
     imaging.WriteImage(s29, "bench.s29");
-    run.image = measure(relay, start);
+    run.image = measure(relay, start, rig.hooks.sleptMs);
     run.outcomes += "; image: " + rig.hooks.lastBox();
     rig.connection.closePort();
     return run;
 }
 
 void print(const char* what, const Figure& before, const Figure& now) {
-    std::printf("%-5s %6lld bytes  before %7.3f s ratio %.3f (idle-line ratio %.3f)  |  now %7.3f s ratio %.3f "
-                "(idle-line ratio %.3f)\n",
-                what, now.bytes, before.seconds, before.ratio, before.idleRatio, now.seconds, now.ratio,
-                now.idleRatio);
+    std::printf("%-5s %6lld bytes  before %7.3f s ratio %.3f (idle-line %.3f, with pauses %.3f)  |  now %7.3f s "
+                "ratio %.3f (idle-line %.3f, with pauses %.3f)\n",
+                what, now.bytes, before.seconds, before.ratio, before.idleRatio, before.pausedRatio, now.seconds,
+                now.ratio, now.idleRatio, now.pausedRatio);
 }
 
 } // namespace
@@ -230,7 +240,9 @@ int main() {
     nv::TCommPort port(ports.string());
     PolledPort polled(port);
     std::printf("Write, Read and a 64 KiB S29 image against the simulated unit at 19200 baud 8N2 (11 bits a byte);\n"
-                "ratio = wall time / line time of the bytes moved (1.00: a line never idle)\n");
+                "ratio = wall time / line time of the bytes moved (1.00: a line never idle);\n"
+                "idle-line = (line time + time the line waited for the tool) / line time;\n"
+                "with pauses = wall time / (line time + the tool's settling pauses)\n");
     std::fflush(stdout);
     const Run before = runAll(polled, relay);
     const Run now = runAll(port, relay);

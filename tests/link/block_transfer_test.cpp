@@ -1,7 +1,7 @@
 // Write and Read against the simulated unit: what reaches the unit, what
 // comes back into the image, and how each ends.
 
-#include "support/device_link_rig.h"
+#include "whole_write_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,55 +11,9 @@
 namespace nv::test {
 namespace {
 
-// A start-up image with edits in the keys, the database and the configuration.
-void editedImage(UnitImage& image) {
-    image.buildStartupImage();
-    std::memcpy(image.keyTable[3].capcode, "0012345", kCapcodeDigits);
-    image.keyTable[3].messageType = 2;
-    image.keyTable[18].functionBits = 3;
-    image.databaseImage[db::slotOffset(2)] = 'H';
-    image.databaseImage[db::lengthOffset(2)] = 1;
-    image.setConfigWord16(cfg::kKeyRepeatSeconds, 90);
-    image.setConfigByte(cfg::kLedMode, 1);
-    image.setPllWord(2, 0x83C2A5);
-}
-
-// End to end: a real port, the unit on a pseudo-terminal.
 TEST(WriteDevice, StoresEveryBlockWithItsModelRecordAndLeavesThePortOpenForReset) {
-    PtyDeviceLinkRig rig;
-    editedImage(rig.image);
-    const std::uint32_t settingsSum = std::accumulate(rig.image.workingConfig.begin(), rig.image.workingConfig.end(), 0u);
-
-    rig.transfer.WriteDevice();
-
-    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kTransmitSuccess});
-    EXPECT_EQ(rig.window.writeEnabled, true);
-    EXPECT_EQ(rig.window.resetEnabled, true);
-    EXPECT_TRUE(rig.port.IsOpen());
-    EXPECT_EQ(rig.hooks.statusTexts,
-              (std::vector<std::string>{" Verify ......", " Erase ......", " Write ......", " Read ......", " Ready",
-                                        " Write ......", " Read ......", " Write ......", " Read ......", " Ready",
-                                        " Ready"}));
-    EXPECT_EQ(rig.hooks.progressPosition, 0);
-
-    std::vector<Byte> config(kBlockSize, 0xFF);
-    std::copy(rig.image.workingConfig.begin(), rig.image.workingConfig.end(), config.begin());
-    EXPECT_EQ(rig.unitBytes(kConfigAddress, kBlockSize), config);
-    std::vector<Byte> database = bytesOf(rig.image.databaseImage);
-    EXPECT_EQ(std::vector<Byte>(database.begin() + 33, database.begin() + 40),
-              (std::vector<Byte>{'0', '0', '1', '2', '3', '4', '5'}));
-    EXPECT_EQ(rig.unitBytes(kDatabaseAddress, kBlockSize), database);
-
-    // The name, six zero bytes, the sum of the 2048-byte block (1844 of them 0xFF).
-    const auto record = rig.unitBytes(kModelRecordAddress, kModelRecordSize);
-    const std::uint16_t sum = static_cast<std::uint16_t>((settingsSum + 1844u * 255u) % 65536u);
-    std::vector<Byte> expected = {'N', 'V', '8', '2', '0', 'D', 'i', 'z', 'i', 0, 0, 0, 0, 0, 0,
-                                  static_cast<Byte>(sum & 0xFF), static_cast<Byte>(sum >> 8), 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(record, expected);
-
-    rig.connection.SendReset();
-    EXPECT_EQ(rig.hooks.lastStatus(), msg::kResetSuccess);
-    EXPECT_EQ(rig.window.resetEnabled, false);
+    DeviceLinkRig rig;
+    expectWriteStoresEveryBlockAndResets(rig);
 }
 
 TEST(WriteDevice, BlankDatabaseIsNeitherWrittenNorVerified) {
