@@ -70,8 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!wholeRound) return 0;
 
     const std::string written = nv::registerSettingsText(registers, text);
+    const nv::ProfileText reread(written);   // read afresh from the written text
     for (const nv::PllField& f : nv::kPllFields) {
-        const auto back = nv::findProfileValue(written, nv::registerSection(f.word), f.name);
+        const auto back = reread.find(nv::registerSection(f.word), f.name);
         require(back == writtenText(f, registers.field(f.word, f.name)), "every value written reads back as written");
     }
     nv::UnitImage againImage;
