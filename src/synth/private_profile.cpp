@@ -1,6 +1,7 @@
 #include "synth/private_profile.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace nv {
@@ -19,10 +20,17 @@ std::string_view trimmedView(std::string_view text) {
     return text;
 }
 
+// Every character to its lower case, A-Z only, as the platform compares
+// names. A table rather than tests: every lookup compares names this way.
+constexpr std::array<unsigned char, 256> kLowerCase = [] {
+    std::array<unsigned char, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c)
+        table[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return table;
+}();
+
 bool sameName(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    };
+    const auto lower = [](char c) { return kLowerCase[static_cast<unsigned char>(c)]; };
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
@@ -39,7 +47,9 @@ std::string cutToBuffer(std::string_view value) {
     return std::string(value.substr(0, kProfileBufferSize - 1));
 }
 
-bool breaksLines(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool breaksLines(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
 
 } // namespace
 
@@ -72,6 +82,8 @@ void ProfileText::read(std::string_view text) {
     m_lines.clear();
     m_headers.clear();
     const std::string_view all(m_text);
+    m_lines.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n') +
+                                             std::count(all.begin(), all.end(), '\r')) + 1);
     // The next CR and the next LF are each looked for again only once passed,
     // not character by character.
     std::size_t cr = all.find('\r');
