@@ -66,13 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t length = 0;
     const bool ok = r.link.ReadResponse(buffer.get(), capacity, length);
     if (length > capacity || ok == r.link.LinkError) std::abort();
-    if (!ok) return 0;
-
-    length = nv::FrameLayer::UnstuffBytes(buffer.get(), length);
-    if (nv::responseIsWhole(buffer.get(), length, wanted)) {
-        const std::uint8_t* payload = buffer.get() + nv::kResponseHeaderSize;
-        volatile std::uint8_t sink = 0;
-        for (std::size_t i = 0; i < wanted; ++i) sink = static_cast<std::uint8_t>(sink + payload[i]);
+    if (ok) {
+        length = nv::FrameLayer::UnstuffBytes(buffer.get(), length);
+        if (nv::responseIsWhole(buffer.get(), length, wanted)) {
+            const std::uint8_t* payload = buffer.get() + nv::kResponseHeaderSize;
+            volatile std::uint8_t sink = 0;
+            for (std::size_t i = 0; i < wanted; ++i) sink = static_cast<std::uint8_t>(sink + payload[i]);
+        }
     }
+    // The bytes left after the response go now, not at the next input:
+    // libFuzzer takes memory still held when an input ends for a possible
+    // leak and searches the heap for it, which costs more than the input.
+    r.port.Purge();
     return 0;
 }

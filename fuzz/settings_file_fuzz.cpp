@@ -44,9 +44,8 @@ std::string writtenText(const nv::PllField& f, std::int32_t value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > 1024) return 0;   // a whole settings file, written by the tool, is about 600 bytes
     // The first byte picks the field whose value is looked at on its own, and
-    // whether the whole write-and-read-again round is run: every lookup scans
-    // the whole text, and doing all of them for every input would slow the
-    // search twentyfold.
+    // whether the whole write-and-read-again round is run: its 42 writes, 42
+    // lookups and two more readings cost more than the rest of an input.
     const nv::PllField& picked = nv::kPllFields[data[0] % nv::kPllFields.size()];
     const bool wholeRound = data[0] >= 0xC0;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -70,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!wholeRound) return 0;
 
     const std::string written = nv::registerSettingsText(registers, text);
+    const nv::ProfileText reread(written);   // read afresh from the written text
     for (const nv::PllField& f : nv::kPllFields) {
-        const auto back = nv::findProfileValue(written, nv::registerSection(f.word), f.name);
+        const auto back = reread.find(nv::registerSection(f.word), f.name);
         require(back == writtenText(f, registers.field(f.word, f.name)), "every value written reads back as written");
     }
     nv::UnitImage againImage;

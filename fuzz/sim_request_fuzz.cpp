@@ -189,7 +189,7 @@ void checkFrameEnd(const Bytes& frame, const nv::sim::ParsedRequest& parsed, Mem
     }
     require(!answer.empty() && answer.back() == 0x03, "a read answer ends with ETX");
     Bytes plain(answer.begin(), answer.end() - 1);
-    require(std::find(plain.begin(), plain.end(), 0x03) == plain.end(), "a read answer is stuffed");
+    require(std::memchr(plain.data(), 0x03, plain.size()) == nullptr, "a read answer is stuffed");
     plain.resize(nv::FrameLayer::UnstuffBytes(plain.data(), plain.size()));
     require(nv::responseIsWhole(plain.data(), plain.size(), r.dataLength), "a read answer is whole");
     require(std::memcmp(model.at(r.address), plain.data() + nv::kResponseHeaderSize, r.dataLength) == 0,

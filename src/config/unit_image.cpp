@@ -13,8 +13,12 @@ std::string formatCapcode(int capcode) {
 }
 
 std::uint16_t byteSum(std::span<const Byte> bytes) {
+    // Through plain pointers: the fuzz build leaves this function out of the
+    // sanitizers' checks (fuzz/sanitize_ignore.txt), and iterators, which it
+    // could not take in, would be a call for every byte.
     std::uint16_t sum = 0;
-    for (Byte b : bytes) sum = static_cast<std::uint16_t>(sum + b);
+    const Byte* const end = bytes.data() + bytes.size();
+    for (const Byte* b = bytes.data(); b != end; ++b) sum = static_cast<std::uint16_t>(sum + *b);
     return sum;
 }
 

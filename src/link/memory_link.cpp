@@ -6,7 +6,7 @@
 namespace nv {
 
 bool MemoryLink::hungUp() const {
-    return m_hungUp || (m_hangUpAt && m_now >= *m_hangUpAt && arrived() == 0);
+    return m_hungUp || (m_hangUpAt && m_now >= *m_hangUpAt && !anyArrived());
 }
 
 void MemoryLink::checkUsable(std::uint8_t code) const {
@@ -15,11 +15,16 @@ void MemoryLink::checkUsable(std::uint8_t code) const {
 }
 
 std::size_t MemoryLink::arrived() const {
-    // Arrivals are kept in time order, so the ones due form the front.
-    const auto firstLater = std::find_if(m_incoming.begin(), m_incoming.end(),
-                                         [this](const Arrival& a) { return a.at > m_now; });
+    // Arrivals are kept in time order, so the ones due form the front. As a
+    // rule all of them are due (a line fed whole arrives at once), and every
+    // byte read asks this.
+    if (m_incoming.empty() || m_incoming.back().at <= m_now) return m_incoming.size();
+    const auto firstLater = std::partition_point(m_incoming.begin(), m_incoming.end(),
+                                                 [this](const Arrival& a) { return a.at <= m_now; });
     return static_cast<std::size_t>(firstLater - m_incoming.begin());
 }
+
+bool MemoryLink::anyArrived() const { return !m_incoming.empty() && m_incoming.front().at <= m_now; }
 
 void MemoryLink::OpenWith(std::uint32_t rate, const std::string& name, int framing) {
     m_open = false;
@@ -48,7 +53,7 @@ std::uint32_t MemoryLink::BytesWaiting() {
 
 std::uint8_t MemoryLink::ReadByte() {
     checkUsable(commerr::kRead);
-    if (arrived() == 0) throw ECommError(commerr::kRead, EAGAIN);
+    if (!anyArrived()) throw ECommError(commerr::kRead, EAGAIN);
     const std::uint8_t byte = m_incoming.front().byte;
     m_incoming.pop_front();
     return byte;
@@ -61,7 +66,7 @@ void MemoryLink::Purge() {
 
 bool MemoryLink::WaitForByte(std::chrono::milliseconds timeout) {
     checkUsable(commerr::kRead);
-    if (arrived() != 0) return true;
+    if (anyArrived()) return true;
     const Clock deadline = m_now + timeout;
     if (!m_incoming.empty() && m_incoming.front().at <= deadline) {
         m_waited += m_incoming.front().at - m_now;

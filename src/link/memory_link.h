@@ -89,6 +89,7 @@ private:
     };
     void checkUsable(std::uint8_t code) const;
     std::size_t arrived() const;
+    bool anyArrived() const;
 
     std::string m_portName;
     bool m_open = false;

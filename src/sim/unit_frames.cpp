@@ -33,16 +33,19 @@ Bytes shortFrame(std::uint8_t code, std::uint8_t htag) { return {kStx, code, hta
 } // namespace
 
 Bytes stuff(std::span<const std::uint8_t> bytes) {
-    Bytes out;
-    out.reserve(bytes.size() + bytes.size() / 8 + 2);
+    // Room for every byte escaped, cut to what was used: a read answer is up
+    // to 64 KiB, and a push per byte costs more than the stuffing.
+    Bytes out(2 * bytes.size());
+    std::size_t used = 0;
     for (std::uint8_t b : bytes) {
         if (b == kEtx || b == kEscape) {
-            out.push_back(kEscape);
-            out.push_back(static_cast<std::uint8_t>(~b));
+            out[used++] = kEscape;
+            out[used++] = static_cast<std::uint8_t>(~b);
         } else {
-            out.push_back(b);
+            out[used++] = b;
         }
     }
+    out.resize(used);
     return out;
 }
 

@@ -169,10 +169,11 @@ bool loadRegisterSettings(PllRegisterSet& registers, const std::string& path, Ui
 }
 
 bool loadRegisterSettingsText(PllRegisterSet& registers, std::string_view text, UiHooks& hooks) {
+    const ProfileText profile(text);
     return loadFrom(
         registers,
         [&](std::string_view section, std::string_view key, std::string_view defaultText) {
-            return findProfileValue(text, section, key).value_or(profileDefault(defaultText));
+            return profile.find(section, key).value_or(profileDefault(defaultText));
         },
         hooks);
 }
@@ -184,11 +185,11 @@ void saveRegisterSettings(const PllRegisterSet& registers, const std::string& pa
 }
 
 std::string registerSettingsText(const PllRegisterSet& registers, std::string_view text) {
-    std::string updated(text);
+    ProfileText profile(text);
     saveTo(registers, [&](std::string_view section, std::string_view key, std::string_view value) {
-        updated = setProfileValue(updated, section, key, value);
+        profile.set(section, key, value);
     });
-    return updated;
+    return profile.text();
 }
 
 } // namespace nv

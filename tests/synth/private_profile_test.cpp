@@ -103,6 +103,38 @@ TEST(PrivateProfile, WriteThenReadHoldsForAnyText) {
     }
 }
 
+// The settings file is written key after key into one reading of its text;
+// that must give the text that writing each key into the text in turn gives,
+// whatever the text (lone CRs before empty lines and line breaks inside a
+// value included), and read the same afterwards.
+TEST(PrivateProfile, WritesIntoOneReadingAreWritesIntoTheTextInTurn) {
+    const char* pieces[] = {"[Reg 0]", "[reg 1", "[Reg 1]", "RF_N=1", "rf_fn = 2", "x", "=", " ", "\n",
+                            "\r\n", "\r", "\r", "\n\n", "\xEF\xBB\xBF"};
+    const char* sections[] = {"Reg 0", "REG 1", "Reg 2", "a]b"};
+    const char* keys[] = {"RF_N", "RF_FN", "New"};
+    const char* values[] = {"242", "", "\r", "a\nb", "c\r\n"};
+    std::mt19937 random(5);
+    for (int n = 0; n < 2000; ++n) {
+        std::string text;
+        const int count = static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+        ProfileText profile(text);
+        std::string inTurn = text;
+        for (int i = 0; i < 6; ++i) {
+            const char* section = sections[random() % std::size(sections)];
+            const char* key = keys[random() % std::size(keys)];
+            const char* value = values[random() % std::size(values)];
+            profile.set(section, key, value);
+            inTurn = setProfileValue(inTurn, section, key, value);
+            ASSERT_EQ(profile.text(), inTurn) << "text: " << text << ", write " << i;
+        }
+        for (const char* section : sections) {
+            for (const char* key : keys)
+                ASSERT_EQ(profile.find(section, key), findProfileValue(inTurn, section, key)) << text;
+        }
+    }
+}
+
 TEST(PrivateProfile, FileMissingGivesTheDefaultAndTheFirstWriteCreatesIt) {
     test::ScratchFolder folder;
     const std::string path = folder.file("settings.ini");
