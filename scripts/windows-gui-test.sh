@@ -80,6 +80,11 @@ shot() { import -window root "$1"; }
 # picture of each and closes it with Return, and goes on while the
 # Connection dialog is still up (a Link that fails shows more than one).
 box_count=0
+keep_pictures() {
+  rm -rf "$root/build-windows/smoke"
+  mkdir -p "$root/build-windows/smoke"
+  cp "$scratch"/*.png "$root/build-windows/smoke/" 2>/dev/null || true
+}
 expect_boxes() {
   local what=$1 seen=0 active name
   for _ in $(seq 240); do
@@ -100,9 +105,9 @@ expect_boxes() {
     fi
     sleep 0.5
   done
-  mkdir -p "$root/build-windows"
-  shot "$root/build-windows/smoke-failed.png"
-  echo "no message box after $what, or one that never went (screen: build-windows/smoke-failed.png)" >&2
+  keep_pictures
+  shot "$root/build-windows/smoke/failed.png"
+  echo "no message box after $what, or one that never went (screens: build-windows/smoke/)" >&2
   exit 1
 }
 
@@ -129,6 +134,8 @@ click 601 63
 expect_boxes "Link"
 
 stage "Read (F3)"
+# The closed box leaves the focus nowhere under Wine: give it to the window.
+click 600 12
 xdotool key F3
 expect_boxes "Read"
 shot "$scratch/after-read.png"
@@ -163,7 +170,5 @@ total = sum(config) % 65536
 assert record[15] | record[16] << 8 == total, (record[15], record[16], total)
 print('   the unit holds capcode 1654321 for key 4, and a model record whose sum checks out')
 PY
-rm -rf "$root/build-windows/smoke"
-mkdir -p "$root/build-windows/smoke"
-cp "$scratch"/*.png "$root/build-windows/smoke/"
+keep_pictures
 stage "passed (pictures in build-windows/smoke/)"

@@ -42,7 +42,15 @@ unit_start() {
   # com1 to com4 for the machine's own ports, so the unit goes higher.
   local lower
   lower=$(echo "$port" | tr '[:upper:]' '[:lower:]')
-  ln -sfn "$(readlink "$dir/ports/$port")" "$WINEPREFIX/dosdevices/$lower"
+  local device
+  device=$(readlink "$dir/ports/$port")
+  ln -sfn "$device" "$WINEPREFIX/dosdevices/$lower"
+  # A link alone opens, but the system knows no device behind the name (as
+  # Windows knows \Device\VCP0 for an adapter plugged in) until Wine's
+  # mount manager, at its next start, reads the port from its Ports key.
+  wine reg add 'HKLM\Software\Wine\Ports' /v "$port" /d "$device" /f >/dev/null 2>&1
+  wineserver -k 2>/dev/null || true
+  wineserver --wait 2>/dev/null || true
 }
 
 unit_stop() {

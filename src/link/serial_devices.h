@@ -51,7 +51,7 @@ struct SerialDevice {
     std::string vendorId;     // "0403"
     std::string productId;    // "6001"
     std::string manufacturer; // "FTDI"
-    std::string product;      // "FT232R USB UART"
+    std::string product;      // "FT232R USB UART"; on Windows "serial port \Device\VCP0"
     std::string serialNumber; // "A50285BI"
     std::string driver;       // "ftdi_sio", "serial"; "" when unknown
     bool pseudoTerminal = false;
@@ -117,6 +117,9 @@ std::string permissionAdvice(const std::string& devnode);
 std::string openFailureAdvice(int systemError, const std::string& devicePath);
 
 // ---- COM names ---------------------------------------------------------
+
+// n for "COMn" (1 to 9999), 0 for any other name.
+int comPortNumber(const std::string& portName);
 
 enum class PortEntryState {
     NoEntry,             // no ports-folder entry: the name means /dev/ttyS<n-1>

@@ -1,5 +1,5 @@
-// The device-independent half on POSIX: names, COM resolution, access and
-// permission checks, and the ports-folder links.
+// The device-independent half on POSIX: COM resolution through the ports
+// folder, access and permission checks, and the ports-folder links.
 #include "link/serial_devices.h"
 
 #include "link/port_names.h"
@@ -27,24 +27,6 @@ constexpr int kComPortCount = 16;
 
 // Unix98 pseudo-terminal slaves (/dev/pts/N) use majors 136..143.
 bool isPseudoTerminalMajor(unsigned int major) { return major >= 136 && major <= 143; }
-
-int comNumber(const std::string& portName) {
-    constexpr std::string_view prefix = "COM";
-    if (portName.size() <= prefix.size() || portName.size() > prefix.size() + 4 ||
-        portName.compare(0, prefix.size(), prefix) != 0)
-        return 0;
-    const std::string digits = portName.substr(prefix.size());
-    if (digits.find_first_not_of("0123456789") != std::string::npos) return 0;
-    return std::atoi(digits.c_str());
-}
-
-std::string displayName(const ComPortTarget& target) {
-    return target.number > 0 ? "COM " + std::to_string(target.number) : target.portName;
-}
-
-bool startsWith(const std::string& text, std::string_view prefix) {
-    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
 
 std::string canonicalOrEmpty(const fs::path& path) {
     std::error_code ec;
@@ -95,40 +77,6 @@ bool userListedInGroup(gid_t gid) {
 }
 
 } // namespace
-
-std::string deviceTitle(const SerialDevice& device) {
-    if (device.usb) {
-        if (!device.product.empty()) {
-            // Some adapters repeat their maker at the start of the product name.
-            if (device.manufacturer.empty() || startsWith(device.product, device.manufacturer))
-                return device.product;
-            return device.manufacturer + " " + device.product;
-        }
-        if (!device.manufacturer.empty()) return device.manufacturer + " USB serial device";
-        return "USB serial device " + device.vendorId + ":" + device.productId;
-    }
-    if (device.pseudoTerminal) return "pseudo-terminal (no USB names)";
-    if (startsWith(device.devnode, "/dev/ttyS")) return "built-in serial port (no USB names)";
-    return "serial device (no USB names)";
-}
-
-std::string describeDevice(const SerialDevice& device) { return deviceTitle(device) + ", " + device.devnode; }
-
-std::string accessText(DeviceAccess access) {
-    switch (access) {
-    case DeviceAccess::Unknown: return "not checked";
-    case DeviceAccess::Free: return "free";
-    case DeviceAccess::Busy: return "busy (another program has it open)";
-    case DeviceAccess::NoPermission: return "no permission";
-    case DeviceAccess::Missing: return "unplugged";
-    case DeviceAccess::Failed: return "cannot be opened";
-    }
-    return "not checked";
-}
-
-std::string preferredLinkTarget(const SerialDevice& device) {
-    return device.byIdPath.empty() ? device.devnode : device.byIdPath;
-}
 
 std::optional<SerialDevice> describeNode(const std::string& path) {
     struct stat info{};
@@ -203,21 +151,11 @@ std::string openFailureAdvice(int systemError, const std::string& devicePath) {
     return permissionAdvice(device.empty() ? devicePath : device);
 }
 
-bool ComPortTarget::badEntry() const {
-    switch (state) {
-    case PortEntryState::DanglingLink:
-    case PortEntryState::LinkToNonDevice:
-    case PortEntryState::RegularFile:
-    case PortEntryState::OtherEntry: return true;
-    default: return false;
-    }
-}
-
 ComPortTarget resolveComPort(const std::string& portName, const std::string& portsFolder,
                              const std::vector<SerialDevice>& devices) {
     ComPortTarget target;
     target.portName = portName;
-    target.number = comNumber(portName);
+    target.number = comPortNumber(portName);
 
     std::error_code ec;
     const fs::path entry = fs::path(portsFolder) / portName;
@@ -255,7 +193,7 @@ ComPortTarget resolveComPort(const std::string& portName, const std::string& por
         const fs::path aimed = fs::path(target.linkText).is_absolute()
                                    ? fs::path(target.linkText)
                                    : fs::path(portsFolder) / target.linkText;
-        target.state = startsWith(aimed.lexically_normal().string(), "/dev/") ? PortEntryState::LinkToMissingDevice
+        target.state = aimed.lexically_normal().string().starts_with("/dev/") ? PortEntryState::LinkToMissingDevice
                                                                              : PortEntryState::DanglingLink;
         return target;
     }
@@ -280,28 +218,6 @@ std::vector<ComPortTarget> resolveAllComPorts(const std::string& portsFolder,
     return targets;
 }
 
-std::string comPortSummary(const ComPortTarget& target) {
-    const std::string name = displayName(target) + ": ";
-    switch (target.state) {
-    case PortEntryState::NoEntry:
-    case PortEntryState::LinkToDevice:
-    case PortEntryState::DeviceNode:
-        if (target.device) return name + describeDevice(*target.device);
-        return name + "nothing connected";
-    case PortEntryState::LinkToMissingDevice:
-        return name + "not plugged in (" + target.linkText + ")";
-    case PortEntryState::DanglingLink:
-        return name + "the ports-folder link leads nowhere (" + target.linkText + ")";
-    case PortEntryState::LinkToNonDevice:
-        return name + "the ports-folder link leads to " + target.linkText + ", which is no device";
-    case PortEntryState::RegularFile:
-        return name + "the ports-folder entry is a plain file, not a link (" + target.entryPath + ")";
-    case PortEntryState::OtherEntry:
-        return name + "the ports-folder entry is no link (" + target.entryPath + ")";
-    }
-    return name + "nothing connected";
-}
-
 std::vector<std::string> comPortsLeadingTo(const SerialDevice& device, const std::string& portsFolder) {
     std::vector<std::string> names;
     for (const auto& target : resolveAllComPorts(portsFolder, {device})) {
@@ -316,7 +232,7 @@ AssignResult assignComPort(const std::string& portName, const std::string& targe
                            const std::string& portsFolder, bool replaceExisting) {
     AssignResult result;
     result.linkTarget = target;
-    if (comNumber(portName) < 1 || comNumber(portName) > kComPortCount) {
+    if (comPortNumber(portName) < 1 || comPortNumber(portName) > kComPortCount) {
         result.message = "\"" + portName + "\" is not one of COM1 to COM16.";
         return result;
     }
@@ -372,7 +288,7 @@ AssignResult assignComPort(const std::string& portName, const std::string& targe
 }
 
 std::string removeComPortEntry(const std::string& portName, const std::string& portsFolder) {
-    if (comNumber(portName) < 1 || comNumber(portName) > kComPortCount)
+    if (comPortNumber(portName) < 1 || comPortNumber(portName) > kComPortCount)
         return "\"" + portName + "\" is not one of COM1 to COM16.";
     std::error_code ec;
     const fs::path entry = fs::path(portsFolder) / portName;
