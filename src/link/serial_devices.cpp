@@ -2,12 +2,16 @@
 // words: titles, access states and one-line summaries.
 #include "link/serial_devices.h"
 
+#include "link/port_names.h"
+
 #include <cstdlib>
 #include <string_view>
 
 namespace nv {
 
 namespace {
+
+constexpr int kComPortCount = 16;
 
 std::string displayName(const ComPortTarget& target) {
     return target.number > 0 ? "COM " + std::to_string(target.number) : target.portName;
@@ -91,6 +95,14 @@ std::string comPortSummary(const ComPortTarget& target) {
         return name + "the ports-folder entry is no link (" + target.entryPath + ")";
     }
     return name + "nothing connected";
+}
+
+std::vector<ComPortTarget> resolveAllComPorts(const std::string& portsFolder,
+                                              const std::vector<SerialDevice>& devices) {
+    std::vector<ComPortTarget> targets;
+    for (int index = 0; index < kComPortCount; ++index)
+        targets.push_back(resolveComPort(portNameForIndex(index), portsFolder, devices));
+    return targets;
 }
 
 } // namespace nv

@@ -210,14 +210,6 @@ ComPortTarget resolveComPort(const std::string& portName, const std::string& por
     return target;
 }
 
-std::vector<ComPortTarget> resolveAllComPorts(const std::string& portsFolder,
-                                              const std::vector<SerialDevice>& devices) {
-    std::vector<ComPortTarget> targets;
-    for (int index = 0; index < kComPortCount; ++index)
-        targets.push_back(resolveComPort(portNameForIndex(index), portsFolder, devices));
-    return targets;
-}
-
 std::vector<std::string> comPortsLeadingTo(const SerialDevice& device, const std::string& portsFolder) {
     std::vector<std::string> names;
     for (const auto& target : resolveAllComPorts(portsFolder, {device})) {

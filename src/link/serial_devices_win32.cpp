@@ -14,7 +14,6 @@ namespace nv {
 
 namespace {
 
-constexpr int kComPortCount = 16;
 constexpr int kHighestComNumber = 256;
 
 const char* const kNoPortsFolder =
@@ -94,14 +93,6 @@ ComPortTarget resolveComPort(const std::string& portName, const std::string& /*p
     target.devicePath = devicePathOf(portName);
     target.device = presentDevice(portName);
     return target;
-}
-
-std::vector<ComPortTarget> resolveAllComPorts(const std::string& portsFolder,
-                                              const std::vector<SerialDevice>& devices) {
-    std::vector<ComPortTarget> targets;
-    for (int index = 0; index < kComPortCount; ++index)
-        targets.push_back(resolveComPort(portNameForIndex(index), portsFolder, devices));
-    return targets;
 }
 
 std::vector<std::string> comPortsLeadingTo(const SerialDevice& device, const std::string& portsFolder) {
