@@ -53,7 +53,11 @@ SerialDeviceListing listSerialDevices(const std::string& /*byIdFolder*/) {
     return listing;
 }
 
-std::optional<SerialDevice> describeNode(const std::string& /*path*/) { return std::nullopt; }
+std::optional<SerialDevice> describeNode(const std::string& path) {
+    const std::string prefix = devicePathOf("");
+    if (!path.starts_with(prefix)) return std::nullopt;
+    return presentDevice(path.substr(prefix.size()));
+}
 
 DeviceAccess accessFromOpenError(int error) {
     switch (error) {

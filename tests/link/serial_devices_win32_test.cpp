@@ -28,6 +28,9 @@ TEST(SerialDevicesWin32, APortThereIsNamedAsTheSystemNamesIt) {
     for (const auto& device : listSerialDevices().devices) listed = listed || device.devnode == target.device->devnode;
     EXPECT_TRUE(listed);
     EXPECT_EQ(comPortsLeadingTo(*target.device, ""), std::vector<std::string>{port});
+    // The Serial Ports dialog asks again before it acts on a listed device.
+    EXPECT_TRUE(describeNode(target.device->devnode));
+    EXPECT_FALSE(describeNode("\\\\.\\COM29"));
 }
 
 TEST(SerialDevicesWin32, ANameWithNothingBehindItSaysSo) {
