@@ -156,6 +156,22 @@ click 521 63
 sleep 2
 shot "$scratch/after-reset.png"
 
+stage "Program > Serial Ports..."
+# The menu bar stands above the client area; the dialog is the menu's last item.
+click 105 $((-menu / 2))
+xdotool key Up Return
+dialog=""
+for _ in $(seq 20); do
+  dialog=$(xdotool search --onlyvisible --name '^Serial Ports$' 2>/dev/null | head -n1 || true)
+  [ -n "$dialog" ] && break
+  sleep 0.5
+done
+[ -n "$dialog" ] || { keep_pictures; shot "$root/build-windows/smoke/failed.png"; echo "no Serial Ports dialog" >&2; exit 1; }
+sleep 1
+shot "$scratch/serial-ports.png"
+xdotool key Escape
+sleep 1
+
 stage "the unit's memory"
 python3 - "$state" <<'PY'
 import sys

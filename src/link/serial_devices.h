@@ -167,6 +167,10 @@ std::string comPortSummary(const ComPortTarget& target);
 // by-id path.
 std::vector<std::string> comPortsLeadingTo(const SerialDevice& device, const std::string& portsFolder);
 
+// The heading over the list of COM names: where their links are kept, or on
+// Windows that the system gives the numbers.
+std::string comNamesHeading(const std::string& portsFolder);
+
 // ---- Writing a link ------------------------------------------------------
 
 enum class AssignOutcome {

@@ -220,6 +220,8 @@ std::vector<std::string> comPortsLeadingTo(const SerialDevice& device, const std
     return names;
 }
 
+std::string comNamesHeading(const std::string& portsFolder) { return "COM names (links in " + portsFolder + "):"; }
+
 AssignResult assignComPort(const std::string& portName, const std::string& target,
                            const std::string& portsFolder, bool replaceExisting) {
     AssignResult result;

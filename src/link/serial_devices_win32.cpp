@@ -106,6 +106,10 @@ std::vector<std::string> comPortsLeadingTo(const SerialDevice& device, const std
     return names;
 }
 
+std::string comNamesHeading(const std::string& /*portsFolder*/) {
+    return "COM names (given by Windows; change them in the Device Manager):";
+}
+
 AssignResult assignComPort(const std::string& /*portName*/, const std::string& target,
                            const std::string& /*portsFolder*/, bool /*replaceExisting*/) {
     AssignResult result;

@@ -66,7 +66,7 @@ SerialPortsDialog::SerialPortsDialog(Prompter& prompter, std::string portsFolder
     lblAdvice->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(lblAdvice);
 
-    layout->addWidget(new QLabel(QStringLiteral("COM names (links in %1):").arg(q(m_portsFolder)), this));
+    layout->addWidget(new QLabel(q(comNamesHeading(m_portsFolder)), this));
     lstComNames = new QListWidget(this);
     lstComNames->setObjectName(QStringLiteral("lstComNames"));
     lstComNames->setMinimumHeight(110);
