@@ -1,8 +1,9 @@
 // libFuzzer target: the register settings file, from its text in memory.
-// Every value read is trimmed and fits the 260-character buffer; reading
-// succeeds exactly when it says nothing; writing the
-// fields into the text and reading them again gives each one back as
-// written, and reads again without a word into the same fields.
+// Every value read is trimmed (but for the blanks the platform keeps: inside
+// quotes, or at the buffer's cut) and fits the 260-character buffer; reading
+// succeeds exactly when it says nothing; writing the fields into the text and
+// reading them again gives each one back as written, and reads again without
+// a word into the same fields.
 
 #include "fuzz_check.h"
 #include "synth/private_profile.h"
