@@ -60,12 +60,11 @@ std::uint16_t sumOf(const std::uint8_t* bytes, std::size_t count) {
     return static_cast<std::uint16_t>(sum);
 }
 
-// Stuffed with the tool's own rule, into a buffer with room for the worst case.
-Bytes toolStuffed(Bytes plain) {
-    const std::size_t length = plain.size();
-    plain.resize(2 * length + 1);
-    plain.resize(nv::FrameLayer::StuffBytes(plain.data(), length, plain.size()));
-    return plain;
+// Stuffed in place with the tool's own rule, given room for the worst case.
+void stuffWithToolRule(Bytes& bytes) {
+    const std::size_t length = bytes.size();
+    bytes.resize(2 * length + 1);
+    bytes.resize(nv::FrameLayer::StuffBytes(bytes.data(), length, bytes.size()));
 }
 
 Bytes mendedRequestLine(std::uint8_t mends, std::span<const std::uint8_t> inside) {
@@ -90,14 +89,15 @@ Bytes mendedRequestLine(std::uint8_t mends, std::span<const std::uint8_t> inside
         put16(&f[2], n + 10);
     }
     if (mends & kMendSum) put16(&f[f.size() - kSum], sumOf(f.data(), f.size() - kSum));
-    Bytes line = toolStuffed(f);
-    line.push_back(0x03);
-    return line;
+    stuffWithToolRule(f);
+    f.push_back(0x03);
+    return f;
 }
 
-// The request as the tool's rules put it on the line, without its ETX.
-Bytes rebuilt(const nv::sim::Request& r) {
-    Bytes f(kHeader, 0);
+// The request as the tool's rules put it on the line, without its ETX, made
+// in `f` (a buffer kept between requests).
+const Bytes& rebuilt(const nv::sim::Request& r, Bytes& f) {
+    f.assign(kHeader, 0);
     f[0] = 0x02;
     f[1] = r.htag;
     put16(&f[2], r.dataLength + 10u);
@@ -111,7 +111,8 @@ Bytes rebuilt(const nv::sim::Request& r) {
     const std::uint16_t sum = sumOf(f.data(), f.size());
     f.push_back(static_cast<std::uint8_t>(sum));
     f.push_back(static_cast<std::uint8_t>(sum >> 8));
-    return toolStuffed(f);
+    stuffWithToolRule(f);
+    return f;
 }
 
 // What the memory must hold, kept here by the plain rules: an erase fills
@@ -185,7 +186,7 @@ void unstuffedReadAnswer(const Bytes& answer, Bytes& plain) {
 }
 
 void checkFrameEnd(const Bytes& frame, const nv::sim::ParsedRequest& parsed, MemoryModel& model, bool& dirty,
-                   const std::vector<nv::sim::Answer>& answers, Bytes& plain) {
+                   const std::vector<nv::sim::Answer>& answers, Bytes& rebuild, Bytes& plain) {
     require(answers.size() == 1, "a healthy unit answers every request once");
     const Bytes& answer = answers.front().bytes;
 
@@ -194,7 +195,7 @@ void checkFrameEnd(const Bytes& frame, const nv::sim::ParsedRequest& parsed, Mem
         return;
     }
     const nv::sim::Request& r = parsed.request;
-    require(rebuilt(r) == frame, "an accepted request is exactly what the rules put on the line for it");
+    require(rebuilt(r, rebuild) == frame, "an accepted request is exactly what the rules put on the line for it");
     const std::size_t reach = r.command == 0x11 ? r.data.size() : r.command == 0x12 ? r.dataLength : 0;
     const bool served = r.command == 0x18 || (r.command >= 0x10 && r.command <= 0x12 && MemoryModel::holds(r.address, reach));
     if (!served) {
@@ -224,8 +225,10 @@ struct Rig {
     MemoryModel model;
     bool dirty = true;   // the unit's memory may differ from a new unit's
     // Buffers kept from one input to the next, so that their room is made
-    // once: the request being received, and a read answer unstuffed.
+    // once: the request being received, the request rebuilt from what the
+    // unit read, and a read answer unstuffed.
     Bytes frame;
+    Bytes rebuild;
     Bytes plain;
     Bytes mended;   // the line made from a mended request
 };
@@ -288,7 +291,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // all the rest.
             if (changesMemory(parsed))
                 require(r.model.matches(r.unit.memory()), "the memory changes only by the erases and writes served");
-            checkFrameEnd(frame, parsed, r.model, r.dirty, feed(byte), r.plain);
+            checkFrameEnd(frame, parsed, r.model, r.dirty, feed(byte), r.rebuild, r.plain);
             inFrame = false;
         } else {
             const std::vector<nv::sim::Answer> answers = feed(byte);
