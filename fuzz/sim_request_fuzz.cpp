@@ -60,12 +60,11 @@ std::uint16_t sumOf(const std::uint8_t* bytes, std::size_t count) {
     return static_cast<std::uint16_t>(sum);
 }
 
-// Stuffed with the tool's own rule, into a buffer with room for the worst case.
-Bytes toolStuffed(Bytes plain) {
-    const std::size_t length = plain.size();
-    plain.resize(2 * length + 1);
-    plain.resize(nv::FrameLayer::StuffBytes(plain.data(), length, plain.size()));
-    return plain;
+// Stuffed in place with the tool's own rule, given room for the worst case.
+void stuffWithToolRule(Bytes& bytes) {
+    const std::size_t length = bytes.size();
+    bytes.resize(2 * length + 1);
+    bytes.resize(nv::FrameLayer::StuffBytes(bytes.data(), length, bytes.size()));
 }
 
 Bytes mendedRequestLine(std::uint8_t mends, std::span<const std::uint8_t> inside) {
@@ -90,14 +89,15 @@ Bytes mendedRequestLine(std::uint8_t mends, std::span<const std::uint8_t> inside
         put16(&f[2], n + 10);
     }
     if (mends & kMendSum) put16(&f[f.size() - kSum], sumOf(f.data(), f.size() - kSum));
-    Bytes line = toolStuffed(f);
-    line.push_back(0x03);
-    return line;
+    stuffWithToolRule(f);
+    f.push_back(0x03);
+    return f;
 }
 
-// The request as the tool's rules put it on the line, without its ETX.
-Bytes rebuilt(const nv::sim::Request& r) {
-    Bytes f(kHeader, 0);
+// The request as the tool's rules put it on the line, without its ETX, made
+// in `f` (a buffer kept between requests).
+const Bytes& rebuilt(const nv::sim::Request& r, Bytes& f) {
+    f.assign(kHeader, 0);
     f[0] = 0x02;
     f[1] = r.htag;
     put16(&f[2], r.dataLength + 10u);
@@ -111,7 +111,8 @@ Bytes rebuilt(const nv::sim::Request& r) {
     const std::uint16_t sum = sumOf(f.data(), f.size());
     f.push_back(static_cast<std::uint8_t>(sum));
     f.push_back(static_cast<std::uint8_t>(sum >> 8));
-    return toolStuffed(f);
+    stuffWithToolRule(f);
+    return f;
 }
 
 // What the memory must hold, kept here by the plain rules: an erase fills
@@ -153,7 +154,8 @@ private:
 };
 
 bool isShortFrame(const Bytes& b, std::uint8_t code, std::uint8_t htag) {
-    return b == Bytes{0x02, code, htag, 0x03};
+    const std::array<std::uint8_t, 4> expected{0x02, code, htag, 0x03};
+    return std::equal(b.begin(), b.end(), expected.begin(), expected.end());
 }
 
 // What a healthy unit must have done with one whole request; the model is
@@ -163,8 +165,28 @@ bool changesMemory(const nv::sim::ParsedRequest& parsed) {
            (parsed.request.command == 0x10 || parsed.request.command == 0x11);
 }
 
+// A read answer without its ETX and its stuffing, by the rule the tool reads
+// it with: an escape stands for the complement of the byte after it, and one
+// with nothing after it for no byte at all. The oracle's own plain loop, left
+// untraced (see coverage_ignore.txt): every answer is the unit's own, and the
+// tool's UnstuffBytes, traced for the targets that test it, would trace each
+// of up to 128 KiB of bytes of every read.
+void unstuffedReadAnswer(const Bytes& answer, Bytes& plain) {
+    constexpr std::uint8_t kEscape = 0x1B;
+    const std::size_t length = answer.size() - 1;
+    plain.resize(length);
+    std::size_t out = 0;
+    for (std::size_t in = 0; in < length; ++in) {
+        if (answer[in] != kEscape)
+            plain[out++] = answer[in];
+        else if (++in < length)
+            plain[out++] = static_cast<std::uint8_t>(~answer[in]);
+    }
+    plain.resize(out);
+}
+
 void checkFrameEnd(const Bytes& frame, const nv::sim::ParsedRequest& parsed, MemoryModel& model, bool& dirty,
-                   const std::vector<nv::sim::Answer>& answers) {
+                   const std::vector<nv::sim::Answer>& answers, Bytes& rebuild, Bytes& plain) {
     require(answers.size() == 1, "a healthy unit answers every request once");
     const Bytes& answer = answers.front().bytes;
 
@@ -173,7 +195,7 @@ void checkFrameEnd(const Bytes& frame, const nv::sim::ParsedRequest& parsed, Mem
         return;
     }
     const nv::sim::Request& r = parsed.request;
-    require(rebuilt(r) == frame, "an accepted request is exactly what the rules put on the line for it");
+    require(rebuilt(r, rebuild) == frame, "an accepted request is exactly what the rules put on the line for it");
     const std::size_t reach = r.command == 0x11 ? r.data.size() : r.command == 0x12 ? r.dataLength : 0;
     const bool served = r.command == 0x18 || (r.command >= 0x10 && r.command <= 0x12 && MemoryModel::holds(r.address, reach));
     if (!served) {
@@ -188,9 +210,8 @@ void checkFrameEnd(const Bytes& frame, const nv::sim::ParsedRequest& parsed, Mem
         return;
     }
     require(!answer.empty() && answer.back() == 0x03, "a read answer ends with ETX");
-    Bytes plain(answer.begin(), answer.end() - 1);
-    require(std::memchr(plain.data(), 0x03, plain.size()) == nullptr, "a read answer is stuffed");
-    plain.resize(nv::FrameLayer::UnstuffBytes(plain.data(), plain.size()));
+    require(std::memchr(answer.data(), 0x03, answer.size() - 1) == nullptr, "a read answer is stuffed");
+    unstuffedReadAnswer(answer, plain);
     require(nv::responseIsWhole(plain.data(), plain.size(), r.dataLength), "a read answer is whole");
     require(std::memcmp(model.at(r.address), plain.data() + nv::kResponseHeaderSize, r.dataLength) == 0,
             "a read answers what the memory holds");
@@ -203,6 +224,13 @@ struct Rig {
     nv::sim::SimulatedUnit unit{factory};
     MemoryModel model;
     bool dirty = true;   // the unit's memory may differ from a new unit's
+    // Buffers kept from one input to the next, so that their room is made
+    // once: the request being received, the request rebuilt from what the
+    // unit read, and a read answer unstuffed.
+    Bytes frame;
+    Bytes rebuild;
+    Bytes plain;
+    Bytes mended;   // the line made from a mended request
 };
 
 Rig& rig() {
@@ -216,9 +244,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1 || size > kMaxLine) return 0;
     const std::uint8_t mends = data[0] & 0x0F;
     const std::span<const std::uint8_t> rest(data + 1, size - 1);
-    const Bytes line = mends != 0 ? mendedRequestLine(mends, rest) : Bytes(rest.begin(), rest.end());
-
     Rig& r = rig();
+    if (mends != 0) r.mended = mendedRequestLine(mends, rest);
+    const std::span<const std::uint8_t> line = mends != 0 ? std::span<const std::uint8_t>(r.mended) : rest;
+
     r.unit.forgetUnfinished();
     if (r.dirty) {
         r.unit.memory() = r.factory;
@@ -226,32 +255,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         r.dirty = false;
     }
 
-    std::optional<Bytes> frame;   // the request being received, as the unit keeps it
-    for (std::uint8_t byte : line) {
-        const bool endsFrame = frame && byte == 0x03;
-        std::optional<nv::sim::ParsedRequest> parsed;
-        if (endsFrame) {
-            parsed = nv::sim::parseRequest(*frame);
+    // The line is fed in runs that end where the unit's state may turn: at
+    // an ETX inside a request, at an STX outside one. Every byte of a run is
+    // held to what holds for each byte alone (nothing answered inside a
+    // request, only the handshake's ACK outside one), so a run checks what
+    // its bytes fed one by one would, without a call for every byte.
+    Bytes& frame = r.frame;   // the request being received, as the unit keeps it
+    bool inFrame = false;
+    const auto feed = [&](std::span<const std::uint8_t> bytes) { return r.unit.receive(bytes); };
+    const auto acksOnly = [](const std::vector<nv::sim::Answer>& answers) {
+        for (const nv::sim::Answer& a : answers)
+            require(a.bytes.size() == 1 && a.bytes[0] == 0x06,
+                    "outside a request only the handshake and the reset text are answered");
+    };
+    const std::span<const std::uint8_t> all = line;
+    std::size_t at = 0;
+    while (at < all.size()) {
+        const std::uint8_t turn = inFrame ? 0x03 : 0x02;
+        const auto next = static_cast<std::size_t>(std::find(all.begin() + static_cast<std::ptrdiff_t>(at), all.end(), turn) - all.begin());
+        const std::span<const std::uint8_t> run = all.subspan(at, next - at);
+        if (inFrame) {
+            require(feed(run).empty(), "nothing is answered in the middle of a request");
+            frame.insert(frame.end(), run.begin(), run.end());
+        } else {
+            acksOnly(feed(run));
+        }
+        if (next == all.size()) break;
+        at = next + 1;
+        const std::span<const std::uint8_t> byte = all.subspan(next, 1);
+        if (inFrame) {
+            const nv::sim::ParsedRequest parsed = nv::sim::parseRequest(frame);
             // The whole memory is compared only before an erase or a write
             // (which could cover what went wrong before) and at the end:
             // comparing 128 KiB after every request would cost more than
             // all the rest.
-            if (changesMemory(*parsed))
+            if (changesMemory(parsed))
                 require(r.model.matches(r.unit.memory()), "the memory changes only by the erases and writes served");
-        }
-        const std::vector<nv::sim::Answer> answers = r.unit.receive(std::span(&byte, 1));
-        if (endsFrame) {
-            checkFrameEnd(*frame, *parsed, r.model, r.dirty, answers);
-            frame.reset();
-        } else if (frame) {
-            frame->push_back(byte);
-            require(answers.empty(), "nothing is answered in the middle of a request");
-        } else if (byte == 0x02 && r.unit.midRequest()) {
-            frame = Bytes{byte};
-            require(answers.empty(), "an STX alone is not answered");
+            checkFrameEnd(frame, parsed, r.model, r.dirty, feed(byte), r.rebuild, r.plain);
+            inFrame = false;
         } else {
-            for (const nv::sim::Answer& a : answers)
-                require(a.bytes == Bytes{0x06}, "outside a request only the handshake and the reset text are answered");
+            const std::vector<nv::sim::Answer> answers = feed(byte);
+            if (r.unit.midRequest()) {
+                frame.assign(1, 0x02);
+                inFrame = true;
+                require(answers.empty(), "an STX alone is not answered");
+            } else {
+                acksOnly(answers);
+            }
         }
     }
     require(r.model.matches(r.unit.memory()), "the memory changes only by the erases and writes served");

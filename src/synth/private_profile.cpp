@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 namespace nv {
@@ -15,9 +16,10 @@ bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 // As `trimmed`, without a copy.
 std::string_view trimmedView(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
+    const auto filled = [](char c) { return !isBlank(c); };
+    const auto first = std::find_if(text.begin(), text.end(), filled);
+    const auto last = std::find_if(text.rbegin(), std::make_reverse_iterator(first), filled).base();
+    return {first, last};
 }
 
 // Every character to its lower case, A-Z only, as the platform compares
@@ -82,8 +84,12 @@ void ProfileText::read(std::string_view text) {
     m_lines.clear();
     m_headers.clear();
     const std::string_view all(m_text);
-    m_lines.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n') +
-                                             std::count(all.begin(), all.end(), '\r')) + 1);
+    // Room for every line read and for the lines a whole save of the
+    // settings adds (a section and its keys for each register word), so
+    // that writes do not move the lines again and again.
+    constexpr std::size_t kRoomForWrites = 64;
+    const auto breaks = std::count_if(all.begin(), all.end(), [](char c) { return c == '\n' || c == '\r'; });
+    m_lines.reserve(static_cast<std::size_t>(breaks) + 1 + kRoomForWrites);
     // The next CR and the next LF are each looked for again only once passed,
     // not character by character.
     std::size_t cr = all.find('\r');
@@ -102,20 +108,36 @@ void ProfileText::read(std::string_view text) {
 }
 
 void ProfileText::addLine(std::size_t at, const Line& line) {
-    for (std::size_t& header : m_headers) {
-        if (header >= at) ++header;
-    }
-    if (line.header) m_headers.insert(std::upper_bound(m_headers.begin(), m_headers.end(), at), at);
+    // The headers are in order: only those from the new line on move down.
+    const auto moved = std::lower_bound(m_headers.begin(), m_headers.end(), at);
+    std::for_each(moved, m_headers.end(), [](std::size_t& header) { ++header; });
+    if (line.header) m_headers.insert(moved, at);
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+}
+
+void ProfileText::removeLineBreakAfter(std::size_t at) {
+    m_lines[at].end = "\r\n";
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(at) + 1);
+    const auto moved = std::upper_bound(m_headers.begin(), m_headers.end(), at);
+    std::for_each(moved, m_headers.end(), [](std::size_t& header) { --header; });
 }
 
 ProfileText::ProfileText(std::string_view text) { read(text); }
 
+// The lookups below search with the standard algorithms: every lookup and
+// write passes over many lines, and the fuzz build leaves the library's
+// loops untraced, so only the rules' own branches are traced.
 std::optional<std::size_t> ProfileText::findSection(std::string_view section) const {
-    for (const std::size_t i : m_headers) {
-        if (sameName(m_lines[i].name, section)) return i;
-    }
-    return std::nullopt;
+    const auto found = std::find_if(m_headers.begin(), m_headers.end(),
+                                    [&](std::size_t i) { return sameName(m_lines[i].name, section); });
+    if (found == m_headers.end()) return std::nullopt;
+    return *found;
+}
+
+std::size_t ProfileText::keyOrSectionEnd(std::size_t header, std::string_view key) const {
+    const auto found = std::find_if(m_lines.begin() + static_cast<std::ptrdiff_t>(header) + 1, m_lines.end(),
+                                    [&](const Line& line) { return line.header || (line.keyed && sameName(line.name, key)); });
+    return static_cast<std::size_t>(found - m_lines.begin());
 }
 
 // New lines end the way the file's first line does.
@@ -131,10 +153,9 @@ std::string_view ProfileText::stored(std::string line) { return m_added.emplace_
 std::optional<std::string> ProfileText::find(std::string_view section, std::string_view key) const {
     const auto header = findSection(section);
     if (!header) return std::nullopt;
-    for (std::size_t i = *header + 1; i < m_lines.size() && !m_lines[i].header; ++i) {
-        if (m_lines[i].keyed && sameName(m_lines[i].name, key)) return cutToBuffer(withoutQuotes(m_lines[i].value));
-    }
-    return std::nullopt;
+    const std::size_t at = keyOrSectionEnd(*header, key);
+    if (at == m_lines.size() || m_lines[at].header) return std::nullopt;
+    return cutToBuffer(withoutQuotes(m_lines[at].value));
 }
 
 void ProfileText::set(std::string_view section, std::string_view key, std::string_view value) {
@@ -152,35 +173,35 @@ void ProfileText::set(std::string_view section, std::string_view key, std::strin
         addLine(m_lines.size(), classified(stored(std::string(key) + "=" + std::string(value)), ending));
         written = m_lines.size() - 1;
     } else {
-        std::size_t lastFilled = *header;
-        std::optional<std::size_t> existing;
-        for (std::size_t i = *header + 1; i < m_lines.size() && !m_lines[i].header; ++i) {
-            if (m_lines[i].keyed && sameName(m_lines[i].name, key)) {
-                existing = i;
-                break;
-            }
-            if (!m_lines[i].blank) lastFilled = i;
-        }
-        if (existing) {
-            Line& line = m_lines[*existing];
+        const std::size_t at = keyOrSectionEnd(*header, key);
+        if (at < m_lines.size() && !m_lines[at].header) {
+            Line& line = m_lines[at];
             // The key keeps the spelling the file gives it (so the line stays
             // a key line, never a header).
             line = classified(stored(std::string(line.name) + "=" + std::string(value)),
                               line.end.empty() ? ending : line.end);
-            written = *existing;
+            written = at;
         } else {
+            // The new key goes after the section's last line that is not
+            // blank; the header never is, so the search ends there at the latest.
+            const auto lineAt = [&](std::size_t i) { return m_lines.begin() + static_cast<std::ptrdiff_t>(i); };
+            const auto filled = std::find_if(std::make_reverse_iterator(lineAt(at)), std::make_reverse_iterator(lineAt(*header)),
+                                             [](const Line& l) { return !l.blank; });
+            const auto lastFilled = static_cast<std::size_t>(filled.base() - m_lines.begin()) - 1;
             if (lastFilled + 1 == m_lines.size()) closeLastLine();
             written = lastFilled + 1;
             addLine(written, classified(stored(std::string(key) + "=" + std::string(value)), ending));
         }
     }
 
-    // Where the written text would read differently from the lines kept, it is
-    // read again: a line break inside a name or value makes more lines, and a
-    // lone CR ending a new line joins the LF of an empty line after it.
+    // Where the written text would read differently from the lines kept, the
+    // lines are made to match it. A lone CR ending a new line joins the LF of
+    // an empty line after it into one CR LF ending; a line break inside a
+    // name or value makes more lines, and the text is read again.
     const bool joins = written + 1 < m_lines.size() && m_lines[written].end == "\r" &&
                        m_lines[written + 1].body.empty() && m_lines[written + 1].end == "\n";
-    if (joins || breaksLines(section) || breaksLines(key) || breaksLines(value)) read(text());
+    if (joins) removeLineBreakAfter(written);
+    if (breaksLines(section) || breaksLines(key) || breaksLines(value)) read(text());
 }
 
 std::string ProfileText::text() const {

@@ -59,7 +59,13 @@ private:
     static Line classified(std::string_view body, std::string_view end);
     void read(std::string_view text);
     void addLine(std::size_t at, const Line& line);
+    // The line after `at`, an empty one ending in LF, becomes the LF of
+    // `at`'s CR ending.
+    void removeLineBreakAfter(std::size_t at);
     std::optional<std::size_t> findSection(std::string_view section) const;
+    // The key's line in the section whose header is at `header`, or else the
+    // line after the section's last.
+    std::size_t keyOrSectionEnd(std::size_t header, std::string_view key) const;
     std::string_view newLine() const;
     std::string_view stored(std::string line);
 

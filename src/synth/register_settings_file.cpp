@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace nv {
 
@@ -118,7 +119,16 @@ std::string registerSettingsPath(const std::string& startFolder) {
     return startFolder + "/" + kRegisterSettingsFileName;
 }
 
-std::string registerSection(int word) { return "Reg " + std::to_string(word); }
+namespace {
+
+constexpr std::array<std::string_view, kPllWordCount> kSectionNames{
+    {"Reg 0", "Reg 1", "Reg 2", "Reg 3", "Reg 4", "Reg 5", "Reg 6", "Reg 7"}};
+
+std::string_view sectionName(int word) { return kSectionNames.at(static_cast<std::size_t>(word)); }
+
+} // namespace
+
+std::string registerSection(int word) { return std::string(sectionName(word)); }
 
 namespace {
 
@@ -133,7 +143,7 @@ bool loadFrom(PllRegisterSet& registers, const SettingsLookup& lookup, UiHooks& 
     bool allRead = true;
     for (const SettingsKey& key : kReadOrder) {
         const PllField& field = key.field.row();
-        const std::string text = lookup(registerSection(field.word), field.name, key.defaultText);
+        const std::string text = lookup(sectionName(field.word), field.name, key.defaultText);
         // A refused value costs its own key only: the key keeps what it
         // holds, and the keys after it are still read.
         const KeyReading reading = readKey(key, text);
@@ -153,7 +163,7 @@ void saveTo(const PllRegisterSet& registers, const SettingsWriter& write) {
         const std::int32_t value = registers.field(key);
         const std::string text = key == kIfN ? std::to_string(static_cast<std::uint32_t>(value))
                                              : std::to_string(value);
-        write(registerSection(key.row().word), key.row().name, text);
+        write(sectionName(key.row().word), key.row().name, text);
     }
 }
 
@@ -169,11 +179,15 @@ bool loadRegisterSettings(PllRegisterSet& registers, const std::string& path, Ui
 }
 
 bool loadRegisterSettingsText(PllRegisterSet& registers, std::string_view text, UiHooks& hooks) {
-    const ProfileText profile(text);
+    return loadRegisterSettingsText(registers, ProfileText(text), hooks);
+}
+
+bool loadRegisterSettingsText(PllRegisterSet& registers, const ProfileText& profile, UiHooks& hooks) {
     return loadFrom(
         registers,
         [&](std::string_view section, std::string_view key, std::string_view defaultText) {
-            return profile.find(section, key).value_or(profileDefault(defaultText));
+            std::optional<std::string> value = profile.find(section, key);
+            return value ? std::move(*value) : profileDefault(defaultText);
         },
         hooks);
 }

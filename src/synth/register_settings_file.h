@@ -7,6 +7,7 @@
 
 #include "common/ui_hooks.h"
 #include "synth/pll_register_set.h"
+#include "synth/private_profile.h"
 
 #include <string>
 #include <string_view>
@@ -25,9 +26,11 @@ std::string registerSection(int word);
 // hooks.showMessage. True when every key was accepted.
 bool loadRegisterSettings(PllRegisterSet& registers, const std::string& path, UiHooks& hooks);
 
-// The same two over a settings file's text in memory: reading from it, and
-// the text with every field written into it.
+// The same two over a settings file's text in memory: reading from it (or
+// from the text read once already), and the text with every field written
+// into it.
 bool loadRegisterSettingsText(PllRegisterSet& registers, std::string_view text, UiHooks& hooks);
+bool loadRegisterSettingsText(PllRegisterSet& registers, const ProfileText& profile, UiHooks& hooks);
 std::string registerSettingsText(const PllRegisterSet& registers, std::string_view text);
 
 // Writes all 42 fields, section by section; keys and lines the file holds

@@ -33,6 +33,7 @@ TEST(PrivateProfile, FindsValuesTheWayThePlatformDoes) {
         {"no final line end", "[Reg 0]\nRF_N=58", "Reg 0", "RF_N", "58"},
         {"empty value is present", "[Reg 0]\nRF_N=\n", "Reg 0", "RF_N", ""},
         {"quotes dropped", "[Reg 0]\nRF_N=\"59\"\n", "Reg 0", "RF_N", "59"},
+        {"blanks inside quotes kept", "[Reg 0]\nRF_N= ' 59 ' \n", "Reg 0", "RF_N", " 59 "},
         {"equals inside value", "[Reg 0]\nRF_N=a=b\n", "Reg 0", "RF_N", "a=b"},
         {"first duplicate wins", "[Reg 0]\nRF_N=1\nRF_N=2\n[Reg 0]\nRF_N=3\n", "Reg 0", "RF_N", "1"},
         {"missing key", "[Reg 0]\nRF_FN=1\n", "Reg 0", "RF_N", std::nullopt},
@@ -42,6 +43,8 @@ TEST(PrivateProfile, FindsValuesTheWayThePlatformDoes) {
         {"commented out", "[Reg 0]\n;RF_N=1\n", "Reg 0", "RF_N", std::nullopt},
         {"empty text", "", "Reg 0", "RF_N", std::nullopt},
         {"cut to the buffer", "[Reg 0]\nRF_N=" + longValue + "\n", "Reg 0", "RF_N", std::string(259, '7')},
+        {"cut on a blank", "[Reg 0]\nRF_N=" + std::string(258, '7') + " 8\n", "Reg 0", "RF_N",
+         std::string(258, '7') + " "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(findProfileValue(c.text, c.section, c.key), c.expected) << c.name;
