@@ -59,12 +59,18 @@ stage "nv820-zeda.exe under Wine"
 mkdir -p "$scratch/work"
 (cd "$scratch/work" && exec wine "$scratch/app/nv820-zeda/nv820-zeda.exe" >"$scratch/app.log" 2>&1) &
 app_pid=$!
-window=""
-for _ in $(seq 120); do
-  window=$(xdotool search --onlyvisible --name '^NV820 Zeda V' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  sleep 0.5
-done
+# The first visible window whose title matches, waiting up to the given
+# number of half seconds for it; nothing when none came.
+visible_window() {
+  local title=$1 tries=$2 found=""
+  for _ in $(seq "$tries"); do
+    found=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1 || true)
+    [ -n "$found" ] && break
+    sleep 0.5
+  done
+  echo "$found"
+}
+window=$(visible_window '^NV820 Zeda V' 120)
 [ -n "$window" ] || { echo "the window never showed" >&2; cat "$scratch/app.log" >&2; exit 1; }
 sleep 3
 
@@ -160,13 +166,7 @@ stage "Program > Serial Ports..."
 # The menu bar stands above the client area; the dialog is the menu's last item.
 click 105 $((-menu / 2))
 xdotool key Up Return
-dialog=""
-for _ in $(seq 20); do
-  dialog=$(xdotool search --onlyvisible --name '^Serial Ports$' 2>/dev/null | head -n1 || true)
-  [ -n "$dialog" ] && break
-  sleep 0.5
-done
-[ -n "$dialog" ] || { keep_pictures; shot "$root/build-windows/smoke/failed.png"; echo "no Serial Ports dialog" >&2; exit 1; }
+[ -n "$(visible_window '^Serial Ports$' 20)" ] || { keep_pictures; shot "$root/build-windows/smoke/failed.png"; echo "no Serial Ports dialog" >&2; exit 1; }
 sleep 1
 shot "$scratch/serial-ports.png"
 xdotool key Escape
