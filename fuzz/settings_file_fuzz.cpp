@@ -73,11 +73,13 @@ nv::UnitImage& startupImage() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > 1024) return 0;   // a whole settings file, written by the tool, is about 600 bytes
     // The first byte picks the field whose value is looked at on its own, and
-    // whether the whole write-and-read-again round is run: its 42 writes, 42
-    // lookups and two more readings cost more than the rest of an input.
+    // whether the whole write-and-read-again round is run, for one input in
+    // eight: its 42 writes, 42 lookups and two more readings cost five times
+    // the rest of an input, so run for every input it would leave the reading
+    // itself a sixth of the executions.
     const std::size_t pickedIndex = data[0] % nv::kPllFields.size();
     const nv::PllField& picked = nv::kPllFields[pickedIndex];
-    const bool wholeRound = data[0] >= 0xC0;
+    const bool wholeRound = data[0] >= 0xE0;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     // One reading of the text serves the value looked at, the settings and

@@ -84,12 +84,10 @@ void ProfileText::read(std::string_view text) {
     m_lines.clear();
     m_headers.clear();
     const std::string_view all(m_text);
-    // Room for every line read and for the lines a whole save of the
-    // settings adds (a section and its keys for each register word), so
-    // that writes do not move the lines again and again.
-    constexpr std::size_t kRoomForWrites = 64;
+    // Room for the lines read and no more: most texts are only read, and
+    // writes that add lines grow the room as they need it.
     const auto breaks = std::count_if(all.begin(), all.end(), [](char c) { return c == '\n' || c == '\r'; });
-    m_lines.reserve(static_cast<std::size_t>(breaks) + 1 + kRoomForWrites);
+    m_lines.reserve(static_cast<std::size_t>(breaks) + 1);
     // The next CR and the next LF are each looked for again only once passed,
     // not character by character.
     std::size_t cr = all.find('\r');
