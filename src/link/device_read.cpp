@@ -1,6 +1,9 @@
 #include "link/device_read.h"
 
+#include "config/unit_image.h"
+
 #include <algorithm>
+#include <span>
 
 namespace nv {
 
@@ -12,10 +15,8 @@ bool responseIsWhole(const std::uint8_t* response, std::size_t length, std::size
     const std::size_t bare = kResponseHeaderSize + payloadSize;
     if (length == bare) return true;
     if (length != bare + kSumSize) return false;
-    std::uint16_t sum = 0;
-    for (std::size_t i = 0; i < bare; ++i) sum = static_cast<std::uint16_t>(sum + response[i]);
     const auto carried = static_cast<std::uint16_t>(response[bare] | (response[bare + 1] << 8));
-    return sum == carried;
+    return byteSum(std::span<const Byte>(response, bare)) == carried;
 }
 
 ReadOutcome readFromUnit(FrameLayer& frames, std::uint32_t address, std::span<std::uint8_t> out,

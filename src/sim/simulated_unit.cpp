@@ -1,5 +1,6 @@
 #include "sim/simulated_unit.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace nv::sim {
@@ -19,11 +20,26 @@ SimulatedUnit::SimulatedUnit(UnitMemory memory, Faults faults) : m_memory(memory
 
 std::vector<Answer> SimulatedUnit::receive(std::span<const std::uint8_t> bytes) {
     std::vector<Answer> out;
-    for (std::uint8_t b : bytes) {
-        if (m_vanished) break;
-        onByte(b, out);
+    std::size_t at = 0;
+    while (at < bytes.size() && !m_vanished) {
+        if (m_listening == Listening::Frame) {
+            at += takeFrameBytes(bytes.subspan(at));
+            if (at == bytes.size()) break;
+        }
+        onByte(bytes[at++], out);
     }
     return out;
+}
+
+// A frame's bytes up to its ETX are only kept, so they are taken as one run
+// rather than byte by byte: a write request carries up to 128 KiB on the line.
+std::size_t SimulatedUnit::takeFrameBytes(std::span<const std::uint8_t> bytes) {
+    const auto end = std::find(bytes.begin(), bytes.end(), kEtx);
+    const auto count = static_cast<std::size_t>(end - bytes.begin());
+    const std::size_t room = kMaxFrameOnLine - std::min(m_frame.size(), kMaxFrameOnLine);
+    m_frame.insert(m_frame.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(count, room)));
+    if (count > room) m_frameOverflow = true;
+    return count;
 }
 
 void SimulatedUnit::forgetUnfinished() { listenAfresh(); }
@@ -121,11 +137,10 @@ Bytes SimulatedUnit::serve(const Request& request) {
     case kRead: {
         if (!m_memory.holds(request.address, request.dataLength)) break;
         const auto stored = m_memory.read(request.address, request.dataLength);
+        if (!m_faults.corruptReads || stored.empty()) return readResponseFrame(request.htag, request.address, stored);
         Bytes payload(stored.begin(), stored.end());
-        if (m_faults.corruptReads && !payload.empty()) {
-            std::uint8_t& victim = payload[m_faults.corruptOffset % payload.size()];
-            victim = static_cast<std::uint8_t>(~victim);
-        }
+        std::uint8_t& victim = payload[m_faults.corruptOffset % payload.size()];
+        victim = static_cast<std::uint8_t>(~victim);
         return readResponseFrame(request.htag, request.address, payload);
     }
     default:

@@ -56,6 +56,7 @@ private:
     enum class Listening { Idle, Frame, ResetText };
 
     void listenAfresh();
+    std::size_t takeFrameBytes(std::span<const std::uint8_t> bytes);
     void onByte(std::uint8_t byte, std::vector<Answer>& out);
     void onFrameEnd(std::vector<Answer>& out);
     bool unanswered(const ParsedRequest& parsed) const;

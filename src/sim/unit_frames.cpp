@@ -30,22 +30,32 @@ void put24(Bytes& out, std::uint32_t value) {
 
 Bytes shortFrame(std::uint8_t code, std::uint8_t htag) { return {kStx, code, htag, kEtx}; }
 
+bool needsEscape(std::uint8_t b) { return b == kEtx || b == kEscape; }
+
+std::size_t stuffedSize(std::span<const std::uint8_t> bytes) {
+    return bytes.size() + static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), needsEscape));
+}
+
+// Appends the bytes stuffed, copying the runs between the bytes to escape
+// whole: a read answer is up to 64 KiB, and most of it has none.
+void appendStuffed(Bytes& out, std::span<const std::uint8_t> bytes) {
+    auto from = bytes.begin();
+    while (true) {
+        const auto special = std::find_if(from, bytes.end(), needsEscape);
+        out.insert(out.end(), from, special);
+        if (special == bytes.end()) return;
+        out.push_back(kEscape);
+        out.push_back(static_cast<std::uint8_t>(~*special));
+        from = special + 1;
+    }
+}
+
 } // namespace
 
 Bytes stuff(std::span<const std::uint8_t> bytes) {
-    // Room for every byte escaped, cut to what was used: a read answer is up
-    // to 64 KiB, and a push per byte costs more than the stuffing.
-    Bytes out(2 * bytes.size());
-    std::size_t used = 0;
-    for (std::uint8_t b : bytes) {
-        if (b == kEtx || b == kEscape) {
-            out[used++] = kEscape;
-            out[used++] = static_cast<std::uint8_t>(~b);
-        } else {
-            out[used++] = b;
-        }
-    }
-    out.resize(used);
+    Bytes out;
+    out.reserve(stuffedSize(bytes));
+    appendStuffed(out, bytes);
     return out;
 }
 
@@ -133,19 +143,24 @@ Bytes rejectFrame(std::uint8_t htag) { return shortFrame(kNak, htag); }
 
 Bytes readResponseFrame(std::uint8_t htag, std::uint32_t address, std::span<const std::uint8_t> payload) {
     const auto n = static_cast<std::uint32_t>(payload.size());
-    Bytes plain;
-    plain.reserve(kResponseHeaderSize + payload.size() + kChecksumSize);
-    plain.push_back(kStx);
-    plain.push_back(htag);
-    put16(plain, n + 10);
-    plain.push_back(kRead);
-    plain.push_back(static_cast<std::uint8_t>(~kRead));
-    put24(plain, address);
-    put24(plain, ~address);
-    put16(plain, n);
-    plain.insert(plain.end(), payload.begin(), payload.end());
-    put16(plain, sum16(plain));
-    Bytes wire = stuff(plain);
+    Bytes head;
+    head.reserve(kResponseHeaderSize);
+    head.push_back(kStx);
+    head.push_back(htag);
+    put16(head, n + 10);
+    head.push_back(kRead);
+    head.push_back(static_cast<std::uint8_t>(~kRead));
+    put24(head, address);
+    put24(head, ~address);
+    put16(head, n);
+    Bytes sum;
+    put16(sum, static_cast<std::uint32_t>(sum16(head) + sum16(payload)));
+    // Stuffed straight from the memory's bytes, in room made once.
+    Bytes wire;
+    wire.reserve(stuffedSize(head) + stuffedSize(payload) + stuffedSize(sum) + 1);
+    appendStuffed(wire, head);
+    appendStuffed(wire, payload);
+    appendStuffed(wire, sum);
     wire.push_back(kEtx);
     return wire;
 }

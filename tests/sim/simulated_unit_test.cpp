@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace nv::sim {
@@ -147,13 +148,19 @@ TEST(SimulatedUnit, AnswersDoNotDependOnHowTheBytesArrive) {
 }
 
 TEST(SimulatedUnit, AFloodWithoutEtxIsRejectedWithoutBeingKept) {
-    SimulatedUnit unit;
     Bytes flood(300000, 0x41);
     flood.front() = 0x02;
-    EXPECT_EQ(talk(unit, flood), Bytes{});
-    const Bytes answer = talk(unit, {0x03});
-    EXPECT_EQ(answer, rejection(0x41));
-    EXPECT_EQ(talk(unit, simtest::connectRequest(0x88)), ack(0x88));
+    // Whole, and in pieces whose cuts fall on either side of the longest
+    // request the unit keeps.
+    for (const std::size_t piece : {flood.size(), std::size_t{4099}}) {
+        SimulatedUnit unit;
+        for (std::size_t at = 0; at < flood.size(); at += piece) {
+            const auto end = flood.begin() + static_cast<std::ptrdiff_t>(std::min(at + piece, flood.size()));
+            EXPECT_EQ(talk(unit, Bytes(flood.begin() + static_cast<std::ptrdiff_t>(at), end)), Bytes{});
+        }
+        EXPECT_EQ(talk(unit, {0x03}), rejection(0x41)) << "in pieces of " << piece;
+        EXPECT_EQ(talk(unit, simtest::connectRequest(0x88)), ack(0x88));
+    }
 }
 
 TEST(SimulatedUnit, ForgetsAnUnfinishedFrameWhenTold) {
