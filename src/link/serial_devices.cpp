@@ -88,7 +88,7 @@ std::string comPortSummary(const ComPortTarget& target) {
     case PortEntryState::DanglingLink:
         return name + "the ports-folder link leads nowhere (" + target.linkText + ")";
     case PortEntryState::LinkToNonDevice:
-        return name + "the ports-folder link leads to " + target.linkText + ", which is no device";
+        return name + "the ports-folder link leads to " + target.linkText + ", which is no serial device";
     case PortEntryState::RegularFile:
         return name + "the ports-folder entry is a plain file, not a link (" + target.entryPath + ")";
     case PortEntryState::OtherEntry:

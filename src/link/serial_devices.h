@@ -92,9 +92,15 @@ SerialDeviceListing listSerialDevices(const std::string& byIdFolder = "/dev/seri
 // path is no character device.
 std::optional<SerialDevice> describeNode(const std::string& path);
 
-// Opens the device the way the serial port does (without changing its
-// settings) and closes it again. Note: like any open of a serial port this can
-// raise the adapter's DTR and RTS lines for a moment.
+// Whether the path leads to a serial device (on Linux a character device of
+// the tty subsystem; pseudo-terminals count), told without opening it.
+bool isSerialDevice(const std::string& path);
+
+// Whether this user could have the device, told without opening it (an open
+// raises DTR, which resets many boards): Missing, Failed (ENOTTY) for no
+// serial device, NoPermission from the node's rights, Busy when another
+// program holds its lock, else Free. A program that holds the device
+// without a lock (TIOCEXCL only) is not seen here.
 DeviceAccess probeAccess(const std::string& devnode, int* error = nullptr);
 
 // Fills in access and accessError of every device.
@@ -127,9 +133,9 @@ enum class PortEntryState {
     DeviceNode,          // the entry is a device node itself
     DanglingLink,        // a link that leads nowhere
     LinkToMissingDevice, // a link into /dev whose device is not there (unplugged)
-    LinkToNonDevice,     // a link to a file or folder that is no device
+    LinkToNonDevice,     // a link to a file, folder or device that is no serial device
     RegularFile,         // a plain file stands where the link should be
-    OtherEntry,          // a folder, a socket, a pipe
+    OtherEntry,          // a folder, a socket, a pipe, a device node that is no serial device
 };
 
 struct ComPortTarget {

@@ -59,6 +59,8 @@ std::optional<SerialDevice> describeNode(const std::string& path) {
     return presentDevice(path.substr(prefix.size()));
 }
 
+bool isSerialDevice(const std::string& path) { return path.starts_with(devicePathOf("")); }
+
 DeviceAccess accessFromOpenError(int error) {
     switch (error) {
     case 0: return DeviceAccess::Free;
