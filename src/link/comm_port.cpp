@@ -5,7 +5,9 @@
 #include "link/comm_port.h"
 
 #include "link/port_names.h"
+#include "link/serial_devices.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -38,6 +40,14 @@ std::string TCommPort::deviceName() const {
 
 void TCommPort::Open() {
     if (m_open) return;
+    // A COM link in a folder others may change could lead anywhere.
+    if (!m_portsFolder.empty() && resolvePortDevice(m_portName, m_portsFolder).starts_with(m_portsFolder + "/")) {
+        if (std::string problem = portsFolderProblem(m_portsFolder); !problem.empty()) {
+            ECommError refused(commerr::kOpen, EPERM);
+            refused.Device = std::move(problem);
+            throw refused;
+        }
+    }
     // Looked up once: the open and every message after it use this device.
     m_device.clear();
     m_device = deviceName();

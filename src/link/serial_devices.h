@@ -92,6 +92,15 @@ SerialDeviceListing listSerialDevices(const std::string& byIdFolder = "/dev/seri
 // path is no character device.
 std::optional<SerialDevice> describeNode(const std::string& path);
 
+// Why a ports folder's links may not be used ("" when they may, or when
+// there is no such folder): a folder of another user, or one others may
+// write to, could send a COM name to any device.
+std::string portsFolderProblem(const std::string& portsFolder);
+
+// Makes the ports folder (and the folders above it) if need be, closed to
+// others' writing whatever the umask; "" or what went wrong.
+std::string makePortsFolder(const std::string& portsFolder);
+
 // Whether the path leads to a serial device (on Linux a character device of
 // the tty subsystem; pseudo-terminals count), told without opening it.
 bool isSerialDevice(const std::string& path);

@@ -113,6 +113,27 @@ bool isSerialDeviceNumber(dev_t device) {
     return !ec && target.filename() == "tty";
 }
 
+std::string portsFolderProblem(const std::string& portsFolder) {
+    struct stat info{};
+    if (portsFolder.empty() || ::stat(portsFolder.c_str(), &info) != 0) return {};
+    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+        return "the ports folder " + portsFolder + " belongs to another user; its links are not used";
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "other users may change the ports folder " + portsFolder +
+               "; its links are not used (chmod go-w " + portsFolder + ")";
+    return {};
+}
+
+std::string makePortsFolder(const std::string& portsFolder) {
+    const fs::path folder(portsFolder);
+    std::error_code ec;
+    if (folder.has_parent_path()) fs::create_directories(folder.parent_path(), ec);
+    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+        return "Cannot create the ports folder " + portsFolder + ": " + std::strerror(errno);
+    if (!fs::is_directory(folder, ec)) return portsFolder + " is not a folder";
+    return portsFolderProblem(portsFolder);
+}
+
 bool isSerialDevice(const std::string& path) {
     struct stat info{};
     return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode) && isSerialDeviceNumber(info.st_rdev);
@@ -283,9 +304,8 @@ AssignResult assignComPort(const std::string& portName, const std::string& targe
         return result;
     }
     std::error_code ec;
-    fs::create_directories(portsFolder, ec);
-    if (ec) {
-        result.message = "Cannot create the ports folder " + portsFolder + ": " + ec.message();
+    if (const std::string problem = makePortsFolder(portsFolder); !problem.empty()) {
+        result.message = problem + ". Nothing was changed.";
         return result;
     }
     const fs::path entry = fs::path(portsFolder) / portName;

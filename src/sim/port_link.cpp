@@ -1,6 +1,7 @@
 #include "sim/port_link.h"
 
 #include "common/link_placement.h"
+#include "link/serial_devices.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -68,9 +69,7 @@ PortLink::PortLink(const std::string& portsFolder, const std::string& portName, 
         throw std::runtime_error("not a port name: '" + portName + "'");
     const fs::path folder(portsFolder);
     const fs::path path = folder / portName;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) throw std::runtime_error("cannot create the ports folder " + folder.string() + ": " + ec.message());
+    if (const std::string problem = makePortsFolder(folder.string()); !problem.empty()) throw std::runtime_error(problem);
     m_lock = lockPort(folder, portName);
     m_lockPath = (folder / ("." + portName + ".nv820-sim.lock")).string();
     try {
