@@ -77,6 +77,7 @@ bool ComPortTarget::badEntry() const {
 
 std::string comPortSummary(const ComPortTarget& target) {
     const std::string name = displayName(target) + ": ";
+    if (!target.folderProblem.empty()) return name + target.folderProblem;
     switch (target.state) {
     case PortEntryState::NoEntry:
     case PortEntryState::LinkToDevice:

@@ -158,6 +158,9 @@ struct ComPortTarget {
     // listed, otherwise described from its node (a pseudo-terminal). Empty for
     // a /dev/ttyS placeholder with no UART behind it.
     std::optional<SerialDevice> device;
+    // Why the ports folder's entry is not used ("" when it is): a folder of
+    // another user or one others may write to (state OtherEntry then).
+    std::string folderProblem;
 
     // The entry is something the user should clear up (the port cannot work).
     bool badEntry() const;

@@ -238,6 +238,12 @@ ComPortTarget resolveComPort(const std::string& portName, const std::string& por
     }
 
     target.entryPath = entry.string();
+    // Its links are not followed by the serial port either.
+    target.folderProblem = portsFolderProblem(portsFolder);
+    if (!target.folderProblem.empty()) {
+        target.state = PortEntryState::OtherEntry;
+        return target;
+    }
     switch (own.type()) {
     case fs::file_type::symlink: break;
     case fs::file_type::character:

@@ -101,6 +101,9 @@ TEST(PortsFolder, AFolderOthersMayChangeIsNotUsed) {
     fs::create_symlink(pty.slavePath(), folder / "COM5");
     ::chmod(folder.str().c_str(), 01777);
     EXPECT_NE(portsFolderProblem(folder.str()), "");
+    const ComPortTarget shown = resolveComPort("COM5", folder.str(), {});
+    EXPECT_TRUE(shown.badEntry());
+    EXPECT_EQ(comPortSummary(shown).rfind("COM 5: other users may change the ports folder", 0), 0u) << comPortSummary(shown);
     TCommPort port{folder.str()};
     try {
         port.OpenWith(19200, "COM5", 2);
