@@ -3,7 +3,13 @@
 #include "cli/exit_code.h"
 #include "config/table_file.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace nv::cli {
 
@@ -33,25 +39,35 @@ void writeTextFile(const fs::path& path, const std::string& text, unsigned newFi
 }
 
 std::string readTextFile(const fs::path& path, std::size_t largest) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
-        throw CliError(ExitCode::BadInput, path.string() + ": " + (fs::exists(path, ec) ? "not a plain file" : "no such file"));
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw CliError(ExitCode::BadInput, path.string() + ": cannot be read");
-    // The size the file has once open, and then no more than that bound is
-    // read: a file that grows meanwhile, or claims a size it has not, cannot
-    // make the tool take more memory than the bound.
-    const auto size = fs::file_size(path, ec);
+    // Opened without waiting (a pipe or device put there must not hang the
+    // tool), then judged by what was opened, not by the name again.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw CliError(ExitCode::BadInput, path.string() + ": " + (errno == ENOENT ? "no such file" : std::strerror(errno)));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw CliError(ExitCode::BadInput, path.string() + ": cannot be read");
+    if (!S_ISREG(info.st_mode)) throw CliError(ExitCode::BadInput, path.string() + ": not a plain file");
     auto tooLarge = [&] {
         return CliError(ExitCode::BadInput, path.string() + ": larger than " + std::to_string(largest / 1024) +
                                                 " KB; no sheet of keys is that long. Is it the right file?");
     };
-    if (!ec && size > largest) throw tooLarge();
+    if (static_cast<std::uintmax_t>(info.st_size) > largest) throw tooLarge();
+    // Read with the bound too: a file that grows meanwhile cannot make the
+    // tool take more memory than that.
     std::string text(largest + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) throw CliError(ExitCode::BadInput, path.string() + ": cannot be read");
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > largest) throw tooLarge();
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw CliError(ExitCode::BadInput, path.string() + ": cannot be read (" + std::strerror(errno) + ")");
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > largest) throw tooLarge();
+    text.resize(got);
     return text;
 }
 
