@@ -1,6 +1,7 @@
 #include "cli/table_io.h"
 
 #include "cli/exit_code.h"
+#include "cli/output_files.h"
 #include "cli/unit_session.h"
 #include "config/table_file.h"
 
@@ -65,14 +66,12 @@ UnitImage loadTable(const fs::path& path) {
     return image;
 }
 
-void saveTable(UnitImage& image, const fs::path& path) {
-    switch (saveTableFile(image, path)) {
-    case SaveResult::Saved: return;
-    case SaveResult::NotOpened:
-        throw CliError(ExitCode::BadInput, path.string() + ": cannot be written; check the folder and its permissions");
-    case SaveResult::WriteFailed:
-        throw CliError(ExitCode::BadInput, path.string() + ": writing failed (disk full?); an older file of that name is unchanged");
-    }
+void saveTable(UnitImage& image, const fs::path& path, unsigned newFileMode) {
+    // As the window's Save: the target is checked before the image is touched.
+    FileReplacement replacement(path, newFileMode);
+    if (!replacement.opened())
+        throw CliError(ExitCode::BadInput, path.string() + ": cannot be written: " + replacement.problem());
+    writeReplacement(replacement, path, assembleTableFile(image));
 }
 
 } // namespace nv::cli

@@ -77,6 +77,7 @@ bool ComPortTarget::badEntry() const {
 
 std::string comPortSummary(const ComPortTarget& target) {
     const std::string name = displayName(target) + ": ";
+    if (!target.folderProblem.empty()) return name + target.folderProblem;
     switch (target.state) {
     case PortEntryState::NoEntry:
     case PortEntryState::LinkToDevice:
@@ -88,7 +89,7 @@ std::string comPortSummary(const ComPortTarget& target) {
     case PortEntryState::DanglingLink:
         return name + "the ports-folder link leads nowhere (" + target.linkText + ")";
     case PortEntryState::LinkToNonDevice:
-        return name + "the ports-folder link leads to " + target.linkText + ", which is no device";
+        return name + "the ports-folder link leads to " + target.linkText + ", which is no serial device";
     case PortEntryState::RegularFile:
         return name + "the ports-folder entry is a plain file, not a link (" + target.entryPath + ")";
     case PortEntryState::OtherEntry:

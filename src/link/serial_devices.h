@@ -92,9 +92,24 @@ SerialDeviceListing listSerialDevices(const std::string& byIdFolder = "/dev/seri
 // path is no character device.
 std::optional<SerialDevice> describeNode(const std::string& path);
 
-// Opens the device the way the serial port does (without changing its
-// settings) and closes it again. Note: like any open of a serial port this can
-// raise the adapter's DTR and RTS lines for a moment.
+// Why a ports folder's links may not be used ("" when they may, or when
+// there is no such folder): a folder of another user, or one others may
+// write to, could send a COM name to any device.
+std::string portsFolderProblem(const std::string& portsFolder);
+
+// Makes the ports folder (and the folders above it) if need be, closed to
+// others' writing whatever the umask; "" or what went wrong.
+std::string makePortsFolder(const std::string& portsFolder);
+
+// Whether the path leads to a serial device (on Linux a character device of
+// the tty subsystem; pseudo-terminals count), told without opening it.
+bool isSerialDevice(const std::string& path);
+
+// Whether this user could have the device, told without opening it (an open
+// raises DTR, which resets many boards): Missing, Failed (ENOTTY) for no
+// serial device, NoPermission from the node's rights, Busy when another
+// program holds its lock, else Free. A program that holds the device
+// without a lock (TIOCEXCL only) is not seen here.
 DeviceAccess probeAccess(const std::string& devnode, int* error = nullptr);
 
 // Fills in access and accessError of every device.
@@ -127,9 +142,9 @@ enum class PortEntryState {
     DeviceNode,          // the entry is a device node itself
     DanglingLink,        // a link that leads nowhere
     LinkToMissingDevice, // a link into /dev whose device is not there (unplugged)
-    LinkToNonDevice,     // a link to a file or folder that is no device
+    LinkToNonDevice,     // a link to a file, folder or device that is no serial device
     RegularFile,         // a plain file stands where the link should be
-    OtherEntry,          // a folder, a socket, a pipe
+    OtherEntry,          // a folder, a socket, a pipe, a device node that is no serial device
 };
 
 struct ComPortTarget {
@@ -143,6 +158,9 @@ struct ComPortTarget {
     // listed, otherwise described from its node (a pseudo-terminal). Empty for
     // a /dev/ttyS placeholder with no UART behind it.
     std::optional<SerialDevice> device;
+    // Why the ports folder's entry is not used ("" when it is): a folder of
+    // another user or one others may write to (state OtherEntry then).
+    std::string folderProblem;
 
     // The entry is something the user should clear up (the port cannot work).
     bool badEntry() const;

@@ -12,6 +12,7 @@
 #include <QStyleFactory>
 
 #include <cstdio>
+#include <new>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -86,6 +87,10 @@ int main(int argc, char** argv) {
         if (options.s29) window.showModeSwitches();
         window.show();
         return QApplication::exec();
+    } catch (const std::bad_alloc&) {
+        prompter.setParent(nullptr);
+        prompter.showError("Not enough memory to go on. Files saved before are intact.");
+        return 2;
     } catch (const std::exception& e) {
         prompter.setParent(nullptr);
         prompter.showError(e.what());

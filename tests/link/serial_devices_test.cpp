@@ -1,5 +1,6 @@
 #include "link/serial_devices.h"
 #include "link/comm_port_pty.h"
+#include "open_watch.h"
 #include "support/temp_folder.h"
 #include "support/usb_adapter.h"
 
@@ -100,7 +101,7 @@ TEST_F(ComPortTest, EveryKindOfEntryIsClassifiedAndSummarised) {
         {"COM5", PortEntryState::LinkToMissingDevice, "COM 5: not plugged in (/dev/ttyUSB97)", false},
         {"COM6", PortEntryState::DanglingLink, "COM 6: the ports-folder link leads nowhere (../gone)", true},
         {"COM7", PortEntryState::LinkToNonDevice,
-         "COM 7: the ports-folder link leads to " + scratch.file("notes.txt") + ", which is no device", true},
+         "COM 7: the ports-folder link leads to " + scratch.file("notes.txt") + ", which is no serial device", true},
         {"COM8", PortEntryState::RegularFile,
          "COM 8: the ports-folder entry is a plain file, not a link (" + scratch.file("COM8") + ")", true},
         {"COM9", PortEntryState::OtherEntry, "COM 9: the ports-folder entry is no link (" + scratch.file("COM9") + ")",
@@ -216,6 +217,28 @@ TEST(SerialDeviceAccess, FreeBusyAndMissingAsTheSerialPortWouldFindThem) {
     EXPECT_EQ(accessFromOpenError(EACCES), DeviceAccess::NoPermission);
     EXPECT_EQ(accessFromOpenError(EBUSY), DeviceAccess::Busy);
     EXPECT_EQ(accessFromOpenError(EIO), DeviceAccess::Failed);
+}
+
+// Listing ports must not open a device: DTR would rise and reset the board.
+// What is not a serial device is not called one, and not offered as free.
+TEST(SerialDeviceAccess, IsToldWithoutOpeningAndOnlyForSerialDevices) {
+    test::PtyPair pty;
+    test::OpenWatch watch(pty.slavePath());
+    ASSERT_TRUE(watch.watching());
+    EXPECT_EQ(probeAccess(pty.slavePath()), DeviceAccess::Free);
+    EXPECT_TRUE(isSerialDevice(pty.slavePath()));
+    EXPECT_FALSE(watch.opened());
+
+    int error = 0;
+    EXPECT_EQ(probeAccess("/dev/null", &error), DeviceAccess::Failed);
+    EXPECT_EQ(error, ENOTTY);
+    EXPECT_FALSE(isSerialDevice("/dev/null"));
+    EXPECT_FALSE(describeNode("/dev/null"));
+    test::ScratchFolder scratch;
+    fs::create_symlink("/dev/null", scratch / "COM2");
+    const ComPortTarget target = resolveComPort("COM2", scratch.str(), {});
+    EXPECT_EQ(target.state, PortEntryState::LinkToNonDevice);
+    EXPECT_FALSE(target.device);
 }
 
 // A device this user may not open. Root may open anything, so as root the
