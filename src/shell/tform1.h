@@ -145,6 +145,7 @@ public:
     QProgressBar* PB1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QLabel* lblFilename = nullptr;
+    QLabel* lblS29Mode = nullptr;  // shown while S29 Mode lasts
 
     // Config page.
     QGroupBox* grpFreq = nullptr;
@@ -275,6 +276,9 @@ public:
     void unpackRegisters();        // words into fields
     void restoreFactoryRegisters();
     void saveRegisterSettings();   // on close
+    // Another copy runs in the start folder: this one says so when it
+    // starts and leaves the settings file to it. Called before the window shows.
+    void leaveSettingsToAnotherCopy() { m_settingsLeftToAnotherCopy = true; }
     // The synthesizer's register words and fields; the words are the image's
     // pllWords. The System page sets its onPacked to refill the bit grid.
     nv::PllRegisterSet& registers() { return m_registers; }
@@ -360,12 +364,15 @@ private:
         bool stillShown() const;
     };
     RefusedCapcode m_refusedCapcode;
+    // A character the unit cannot hold was typed or pasted into one of its texts.
+    void unitTextRefused(char32_t character);
 
     // ---- Table file (tform1_tablefile.cpp): private members and helpers ----
 
     // ---- Synthesizer (tform1_synth.cpp): private members and helpers ----
     nv::PllRegisterSet m_registers{m_image};
     std::string registerSettingsPath() const;
+    bool m_settingsLeftToAnotherCopy = false;
     void buildSystemPage(QWidget* page);
     void bindSystemPage();
     // The grid cell the user selected last; -1 while none is.

@@ -102,6 +102,9 @@ void TForm1::showFrequency() { edtNewFreq->setText(QString::fromStdString(nv::fr
 
 void TForm1::loadRegisterSettings() {
     nv::loadRegisterSettings(m_registers, registerSettingsPath(), uiHooks());
+    if (m_settingsLeftToAnotherCopy)
+        m_prompter.showBox(nv::anotherCopyText(StartFolder), nv::kAppTitle, nv::BoxIcon::Information,
+                           nv::BoxButtons::Ok);
 }
 
 void TForm1::packRegisters() { m_registers.pack(); }
@@ -119,7 +122,10 @@ void TForm1::restoreFactoryRegisters() {
     m_registers.setPrescalerFromRfP();
 }
 
-void TForm1::saveRegisterSettings() { nv::saveRegisterSettings(m_registers, registerSettingsPath()); }
+void TForm1::saveRegisterSettings() {
+    if (m_settingsLeftToAnotherCopy) return;
+    nv::saveRegisterSettings(m_registers, registerSettingsPath());
+}
 
 std::string TForm1::registerSettingsPath() const { return nv::registerSettingsPath(StartFolder); }
 
