@@ -1,5 +1,7 @@
 #include "shell/memo_edit.h"
 
+#include "shell/unit_text_guard.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
@@ -13,7 +15,7 @@ namespace {
 constexpr int kTextIndent = 2;
 
 int storedLength(const QString& plain) {
-    return static_cast<int>(plain.size() + plain.count(QChar('\n')));
+    return static_cast<int>(unitBytesOf(plain).size() + static_cast<std::size_t>(plain.count(QChar('\n'))));
 }
 } // namespace
 
@@ -51,6 +53,11 @@ int MemoEdit::room() const {
 void MemoEdit::keyPressEvent(QKeyEvent* event) {
     const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const QString typed = lineBreak ? QStringLiteral("\n") : event->text();
+    if (const std::optional<char32_t> refused = firstRefusedCharacter(typed)) {
+        event->accept();
+        emit characterRefused(*refused);
+        return;
+    }
     const bool inserts = lineBreak || (!typed.isEmpty() && typed.at(0).isPrint());
     if (inserts && storedLength(typed) > room()) {
         event->accept();  // full: the key is dropped, as a limited field does
@@ -62,6 +69,10 @@ void MemoEdit::keyPressEvent(QKeyEvent* event) {
 void MemoEdit::insertFromMimeData(const QMimeData* source) {
     if (source == nullptr || !source->hasText()) return;
     QString plain = source->text();
+    if (const std::optional<char32_t> refused = firstRefusedCharacter(plain)) {
+        emit characterRefused(*refused);
+        return;
+    }
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // Cut the pasted text to what fits, never splitting a line break's pair.
     const int space = room();

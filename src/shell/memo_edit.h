@@ -21,8 +21,14 @@ public:
     int maxLength() const { return m_maxLength; }
     void setMaxLength(int maxLength) { m_maxLength = maxLength; }
 
-    // Length of text(): characters, a line break counting two.
+    // Length of text(): the bytes the unit will hold, a line break counting
+    // two (every character it holds is one byte).
     int textLength() const;
+
+signals:
+    // A key or a paste brought a character the unit cannot hold (its code
+    // point); nothing was inserted.
+    void characterRefused(uint character);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -3,6 +3,7 @@
 // named handlers.
 
 #include "shell/tform1.h"
+
 #include "shell/design_font.h"
 
 #include "config/editing_rules.h"
@@ -10,11 +11,13 @@
 #include "link/port_names.h"
 #include "shell/control_events.h"
 #include "shell/memo_edit.h"
+#include "shell/menu_mnemonics.h"
 #include "shell/page_switch_guard.h"
 #include "shell/panel_status_bar.h"
 #include "shell/port_label.h"
 #include "shell/startup_sequence.h"
 #include "shell/toolbar_glyphs.h"
+#include "shell/unit_text_guard.h"
 #include "shell/window_ui_hooks.h"
 
 #include <QAction>
@@ -38,6 +41,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 using nv::MemoEdit;
 
@@ -52,6 +56,10 @@ constexpr int kStatusPanelWidth = 100;
 constexpr int kTypeListWidest = 106;  // from x 163, clear of the function-bit lists at 273
 
 const char* const kWindowCaption = "NV820 Zeda V1.0.5";
+constexpr int kCaptionGap = 6;  // between a caption and the field it names
+const char* const kS29ModeNotice =
+    "S29 Mode\n\nWrite programs the image file named above into the unit's image area. "
+    "Choose System > Normal Mode to edit the pager database again.";
 
 // The design fonts are Windows fonts; where they are missing, take the nearest
 // metric match rather than the platform's (often much wider) default face.
@@ -151,6 +159,15 @@ TForm1::TForm1(nv::Prompter& prompter, QWidget* parent, LinkFactory linkFactory)
     lblFilename->setFont(fontOf("Times New Roman", 15, true));
     lblFilename->hide();
 
+    // Not in the original window: S29 Mode says that it is on, where the
+    // pages it hides would be (tform1_modes.cpp).
+    lblS29Mode = place(new QLabel(QString::fromLatin1(kS29ModeNotice), client), "lblS29Mode", 40, 180, 720, 120);
+    lblS29Mode->setFont(fontOf("Arial", 15, true));
+    lblS29Mode->setWordWrap(true);
+    lblS29Mode->setAlignment(Qt::AlignCenter);
+    lblS29Mode->setFrameShape(QFrame::Box);
+    lblS29Mode->hide();
+
     OpenDialog1.filter = "Table File[*.tbl]|*.tbl|Txt File[*.txt]|*.txt|All File[*.*]|*.*";
     SaveDialog1.filter = "Table File[*.tbl]|*.tbl|Txt File[*.txt]|*.txt";
     SaveDialog1.defaultExtension = "tbl";
@@ -192,6 +209,7 @@ void TForm1::setStatusText(const QString& text) { StatusBar1->setPanelText(1, te
 void TForm1::buildMenus() {
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    nv::openShownMenuOnAmbiguousMnemonic(*MainMenu1);
 
     auto menu = [this](const char* name, const char* caption) {
         QMenu* m = MainMenu1->addMenu(QString::fromLatin1(caption));
@@ -465,13 +483,20 @@ void TForm1::buildConfigPage(QWidget* page) {
     auto messageRow = [&](int top, const char* boxName, const char* boxCaption, const char* capcodeLabel,
                           const char* capcodeName, int capcodeTag, const char* textLabel, const char* textName) {
         QCheckBox* enable = box(grpFreq, boxName, boxCaption, 15, top);
-        label(grpFreq, capcodeLabel, 210, top + 3);
+        QLabel* capcodeCaption = label(grpFreq, capcodeLabel, 210, top + 3);
         QLineEdit* capcode = addEdit(grpFreq, capcodeName, 7, 322, top, 70, 24);
         capcode->setFont(labelFont);
         capcode->setEnabled(false);
         nv::setTag(capcode, capcodeTag);
-        label(grpFreq, textLabel, 445, top + 3);
+        QLabel* textCaption = label(grpFreq, textLabel, 445, top + 3);
         QLineEdit* text = addEdit(grpFreq, textName, 19, 607, top, 150, 24);
+        // On this platform's fonts the longer captions reach their fields:
+        // each ends a little before its field, where there is room to the left.
+        for (auto [caption, field] : {std::pair{capcodeCaption, static_cast<QWidget*>(capcode)},
+                                      std::pair{textCaption, static_cast<QWidget*>(text)}}) {
+            const int overlap = caption->x() + caption->width() + kCaptionGap - field->x();
+            if (overlap > 0) caption->move(caption->x() - overlap, caption->y());
+        }
         text->setFont(labelFont);
         text->setEnabled(false);
         return std::tuple{enable, capcode, text};
@@ -546,7 +571,10 @@ void TForm1::bindAll() {
         cboType.with(k, [&](QComboBox& c) { m_events->bind(&c, click(&TForm1::cboType17Click)); });
         cboFunBit.with(k, [&](QComboBox& c) { m_events->bind(&c, click(&TForm1::cboFunBit1Click)); });
         chkCan.with(k, [&](QCheckBox& c) { m_events->bind(&c, click(&TForm1::chkCan17Click)); });
-        memCanMsg.with(k, [&](MemoEdit& c) { m_events->bind(&c, memo); });
+        memCanMsg.with(k, [&](MemoEdit& c) {
+            m_events->bind(&c, memo);
+            connect(&c, &MemoEdit::characterRefused, this, [this](uint c) { unitTextRefused(c); });
+        });
     }
 
     ControlHandlers configCapcode;
@@ -562,6 +590,8 @@ void TForm1::bindAll() {
     m_events->bind(edtOnString, leave);
     leave.exit = notify(&TForm1::edtTimeoutMsgExit);
     m_events->bind(edtTimeoutMsg, leave);
+    for (QLineEdit* headText : {edtOnString, edtTimeoutMsg})
+        nv::guardUnitText(*headText, [this](char32_t c) { unitTextRefused(c); });
 
     ControlHandlers frequency;
     frequency.enter = notify(&TForm1::edtDelay1Enter);

@@ -8,6 +8,7 @@
 #include "config/editing_rules.h"
 #include "config/value_codes.h"
 #include "shell/memo_edit.h"
+#include "shell/unit_text_guard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,12 +18,11 @@
 
 namespace {
 
-// Texts in the image are single bytes; the window shows them as Latin-1.
-std::string bytesOf(const QString& text) { return text.toLatin1().toStdString(); }
+// Texts in the image are single bytes of the unit's code page (Windows-1252);
+// the controls hold only characters it has (unit_text_guard).
+std::string bytesOf(const QString& text) { return nv::unitBytesOf(text); }
 
-QString textOf(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+QString textOf(const std::string& bytes) { return nv::textOfUnitBytes(bytes); }
 
 QString numberText(int value) { return QString::number(value); }
 
@@ -185,6 +185,11 @@ void TForm1::chkCan17Click(QObject* Sender) {
 void TForm1::cboBaudClick(QObject* /*Sender*/) { nv::applyBaud(m_image, cboBaud->currentIndex()); }
 
 // ------------------------------------------------------------ message memos
+
+void TForm1::unitTextRefused(char32_t character) {
+    m_prompter.showBox(nv::refusedCharacterMessage(character), nv::kWarningCaption, nv::BoxIcon::Exclamation,
+                       nv::BoxButtons::Ok);
+}
 
 void TForm1::memCanMsg17KeyPress(QObject* Sender, QChar& Key) {
     const int key = nv::tagOf(Sender);

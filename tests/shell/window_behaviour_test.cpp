@@ -68,6 +68,20 @@ TEST_F(Window, ControlArraysHoldEachControlAtItsTag) {
     EXPECT_EQ(touched, 0);
 }
 
+// Both File menus (one per mode, the other hidden) have Alt+F: the shown one
+// opens at every press, not every other one.
+TEST_F(Window, AltFOpensTheShownFileMenuAtEveryPress) {
+    for (int press = 1; press <= 3; ++press) {
+        SCOPED_TRACE(press);
+        QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
+        ASSERT_TRUE(window->File1->isVisible());
+        QTest::keyClick(window->File1, Qt::Key_Escape);
+        QTest::keyClick(window->MainMenu1, Qt::Key_Escape);  // and out of the menu bar
+        EXPECT_FALSE(window->File1->isVisible());
+    }
+    EXPECT_FALSE(window->File2->isVisible());
+}
+
 TEST_F(Window, MenuBarHasItsMenusInOrderWithTheirStartStates) {
     struct MenuRow {
         const char* name;
