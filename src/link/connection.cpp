@@ -83,7 +83,7 @@ bool Connection::openPort() {
         return true;
     } catch (const ECommError& e) {
         m_openFailed = true;
-        std::string text = e.Code == 8 ? msg::kOpenPortInUse : msg::kOpenPortFailed;
+        std::string text = e.Code == commerr::kOpen ? msg::kOpenPortInUse : msg::kOpenPortFailed;
         // "Port already in use?" sends a user without access to the device,
         // or whose adapter is not plugged in, looking for another program;
         // say what is really wrong and the fix.

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         prompter.setParent(&window);
         // Held until the program ends; a second copy in this folder reads the
         // settings file but leaves writing it to the first.
-        const nv::InstanceLock settingsLock(nv::registerSettingsLockPath(window.StartFolder));
+        const nv::InstanceLock settingsLock(nv::registerSettingsLockPath(window.startFolder()));
         if (settingsLock.state() == nv::LockState::HeldByOther) window.leaveSettingsToAnotherCopy();
         if (options.s29) window.showModeSwitches();
         window.show();

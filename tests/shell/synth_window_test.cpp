@@ -152,7 +152,7 @@ TEST_F(SynthWindow, ASecondCopyInTheFolderReadsTheSettingsButLeavesThemAlone) {
     frequency = control<QLineEdit>("edtNewFreq");
     EXPECT_EQ(frequency->text(), "454500000");
     ASSERT_EQ(prompter.boxes.size(), 1u);
-    EXPECT_EQ(prompter.boxes[0].text, anotherCopyText(window->StartFolder));
+    EXPECT_EQ(prompter.boxes[0].text, anotherCopyText(window->startFolder()));
     EXPECT_TRUE(prompter.boxes[0].text.starts_with("Another copy of NV820 Zeda is running in this folder"));
 
     typeFrequency("430000000");

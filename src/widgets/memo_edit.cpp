@@ -1,6 +1,4 @@
-#include "shell/memo_edit.h"
-
-#include "shell/unit_text_guard.h"
+#include "widgets/memo_edit.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -15,7 +13,7 @@ namespace {
 constexpr int kTextIndent = 2;
 
 int storedLength(const QString& plain) {
-    return static_cast<int>(unitBytesOf(plain).size() + static_cast<std::size_t>(plain.count(QChar('\n'))));
+    return static_cast<int>(plain.size() + plain.count(QChar('\n')));
 }
 } // namespace
 
@@ -53,7 +51,7 @@ int MemoEdit::room() const {
 void MemoEdit::keyPressEvent(QKeyEvent* event) {
     const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const QString typed = lineBreak ? QStringLiteral("\n") : event->text();
-    if (const std::optional<char32_t> refused = firstRefusedCharacter(typed)) {
+    if (const std::optional<char32_t> refused = m_refusedIn ? m_refusedIn(typed) : std::nullopt) {
         event->accept();
         emit characterRefused(*refused);
         return;
@@ -69,7 +67,7 @@ void MemoEdit::keyPressEvent(QKeyEvent* event) {
 void MemoEdit::insertFromMimeData(const QMimeData* source) {
     if (source == nullptr || !source->hasText()) return;
     QString plain = source->text();
-    if (const std::optional<char32_t> refused = firstRefusedCharacter(plain)) {
+    if (const std::optional<char32_t> refused = m_refusedIn ? m_refusedIn(plain) : std::nullopt) {
         emit characterRefused(*refused);
         return;
     }
