@@ -32,7 +32,8 @@ BoxResult CliUiHooks::showBox(const std::string& text, const std::string& captio
     case BoxButtons::Ok: return BoxResult::Ok;
     case BoxButtons::OkCancel:
     case BoxButtons::RetryCancel: return BoxResult::Cancel;
-    case BoxButtons::YesNo: return BoxResult::No;
+    case BoxButtons::YesNo:
+    case BoxButtons::YesNoDefaultNo: return BoxResult::No;
     }
     return BoxResult::Cancel;
 }

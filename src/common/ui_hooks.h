@@ -10,7 +10,8 @@
 namespace nv {
 
 enum class BoxIcon { None, Warning, Stop, Exclamation, Information, Question };
-enum class BoxButtons { Ok, OkCancel, RetryCancel, YesNo };
+// YesNoDefaultNo: a question whose Yes loses something, so Enter answers No.
+enum class BoxButtons { Ok, OkCancel, RetryCancel, YesNo, YesNoDefaultNo };
 enum class BoxResult { Ok, Cancel, Retry, Yes, No };
 
 // The caption of every plain message.

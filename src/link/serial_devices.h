@@ -60,8 +60,8 @@ struct SerialDevice {
 };
 
 // What the device is, in words: "FTDI FT232R USB UART", "USB serial device
-// 0403:6001", "pseudo-terminal (no USB names)", "built-in serial port (no USB
-// names)".
+// 0403:6001", "simulated or virtual port" (a pseudo-terminal), "built-in
+// serial port (no USB names)".
 std::string deviceTitle(const SerialDevice& device);
 
 // deviceTitle and the node: "FTDI FT232R USB UART, /dev/ttyUSB0".
@@ -136,6 +136,9 @@ std::string openFailureAdvice(int systemError, const std::string& devicePath);
 // n for "COMn" (1 to 9999), 0 for any other name.
 int comPortNumber(const std::string& portName);
 
+// "COM 3" for "COM3", as the COM list writes it; other names as they are.
+std::string comDisplayName(const std::string& portName);
+
 enum class PortEntryState {
     NoEntry,             // no ports-folder entry: the name means /dev/ttyS<n-1>
     LinkToDevice,        // a link that leads to a character device
@@ -181,6 +184,13 @@ std::vector<ComPortTarget> resolveAllComPorts(const std::string& portsFolder,
 // file, not a link (<path>)".
 std::string comPortSummary(const ComPortTarget& target);
 
+// The words added to the open error's message when the COM name leads to no
+// device (an adapter not plugged in, a number with nothing behind it) or to
+// an entry that cannot work: its one-line summary, "COM 3: not plugged in
+// (/dev/serial/by-id/usb-...)"; "" otherwise. portsFolder is where the port
+// looked the name up.
+std::string absentDeviceReason(int systemError, const std::string& portName, const std::string& portsFolder);
+
 // The COM names (ascending) whose entries lead to device, by its node or its
 // by-id path.
 std::vector<std::string> comPortsLeadingTo(const SerialDevice& device, const std::string& portsFolder);
@@ -204,14 +214,15 @@ struct AssignResult {
 };
 
 // Points portName at target (usually preferredLinkTarget(device)) with a
-// link in portsFolder, creating the folder. An existing entry is replaced
-// only with replaceExisting, and never a folder; the new link is made beside
+// link in portsFolder, creating the folder. An existing link is replaced
+// only with replaceExisting, and never anything but a link; the new link is made beside
 // the entry and renamed over it, so the name never stands half-written.
 AssignResult assignComPort(const std::string& portName, const std::string& target,
                            const std::string& portsFolder, bool replaceExisting);
 
-// Removes portName's ports-folder entry when it is a link or a plain file,
-// so the name means /dev/ttyS<n-1> again. Returns an error text, "" on success.
+// Removes portName's ports-folder entry when it is a link (anything else
+// there is left alone), so the name means /dev/ttyS<n-1> again. Returns an
+// error text, "" on success.
 std::string removeComPortEntry(const std::string& portName, const std::string& portsFolder);
 
 // ---- Hot-plug --------------------------------------------------------------

@@ -321,6 +321,14 @@ AssignResult assignComPort(const std::string& portName, const std::string& targe
         result.message = entry.string() + " is a folder; move it away first. Nothing was changed.";
         return result;
     }
+    // Only a link is the tool's to replace: a plain file there may be the
+    // user's own, put there by hand.
+    if (exists && existing.type() != fs::file_type::symlink) {
+        result.message = entry.string() +
+                         " is not a link (a file the tool did not write); it is left as it is. Choose another "
+                         "number, or move the file away first.";
+        return result;
+    }
     if (exists && !replaceExisting) {
         result.outcome = AssignOutcome::EntryExists;
         result.message = comPortSummary(resolveComPort(portName, portsFolder, {})) +
@@ -337,7 +345,7 @@ AssignResult assignComPort(const std::string& portName, const std::string& targe
         return result;
     }
     result.outcome = AssignOutcome::Written;
-    result.message = portName + " now leads to " + target + ".";
+    result.message = comDisplayName(portName) + " now leads to " + target + ".";
     return result;
 }
 
@@ -348,8 +356,8 @@ std::string removeComPortEntry(const std::string& portName, const std::string& p
     const fs::path entry = fs::path(portsFolder) / portName;
     const fs::file_type type = fs::symlink_status(entry, ec).type();
     if (type == fs::file_type::not_found) return {};
-    if (type != fs::file_type::symlink && type != fs::file_type::regular)
-        return entry.string() + " is neither a link nor a plain file; it was left alone.";
+    // Only a link is the tool's to remove, as to replace.
+    if (type != fs::file_type::symlink) return entry.string() + " is not a link; it was left alone.";
     fs::remove(entry, ec);
     return ec ? "Cannot remove " + entry.string() + ": " + ec.message() : std::string();
 }

@@ -1,11 +1,13 @@
 // Program start: the application, the main window, the message loop.
 
+#include "common/instance_lock.h"
 #include "common/version.h"
 #include "link/port_names.h"
 #include "shell/command_line.h"
 #include "shell/display_check.h"
 #include "shell/qt_prompter.h"
 #include "shell/tform1.h"
+#include "synth/register_settings_file.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -84,6 +86,10 @@ int main(int argc, char** argv) {
         // to the main window and live until it closes.
         TForm1 window(prompter);
         prompter.setParent(&window);
+        // Held until the program ends; a second copy in this folder reads the
+        // settings file but leaves writing it to the first.
+        const nv::InstanceLock settingsLock(nv::registerSettingsLockPath(window.startFolder()));
+        if (settingsLock.state() == nv::LockState::HeldByOther) window.leaveSettingsToAnotherCopy();
         if (options.s29) window.showModeSwitches();
         window.show();
         return QApplication::exec();

@@ -10,6 +10,7 @@ BoxResult RecordingPrompter::showBox(const std::string& text, const std::string&
         boxAnswers.pop_front();
         return answer;
     }
+    if (buttons == BoxButtons::YesNoDefaultNo) return BoxResult::No;  // as Enter answers
     return buttons == BoxButtons::YesNo ? BoxResult::Yes : BoxResult::Ok;
 }
 
