@@ -27,15 +27,24 @@ void BlockTransfer::beginStep(const char* status, int progressMax) {
 bool BlockTransfer::WriteDevice() {
     if (m_connection.busy()) return false;
     Connection::BusyScope running(m_connection);
+    m_connection.setResult({});
     unitMayHold(nullptr);
     try {
         return writeSteps() == Step::Done;
     } catch (const ECommError& e) {
         m_connection.abandonAfterPortError(e);
+        noteUnitChanged();
         tellWriteFailed();
         m_window.setWriteEnabled(true);
         return false;
     }
+}
+
+void BlockTransfer::noteUnitChanged() {
+    if (m_failureNotice == nullptr) return;
+    DeviceResult result = m_connection.lastResult();
+    result.unitChanged = true;
+    m_connection.setResult(std::move(result));
 }
 
 void BlockTransfer::tellWriteFailed() {
@@ -48,6 +57,8 @@ void BlockTransfer::tellWriteFailed() {
 BlockTransfer::Step BlockTransfer::writeFailed() {
     // A refused request ends here without a word from the frame layer, and
     // the unit may be erased already.
+    if (m_connection.lastResult().ok()) m_connection.setResult(m_connection.requestFailure());
+    noteUnitChanged();
     tellWriteFailed();
     m_window.setWriteEnabled(true);
     m_connection.closePort();
@@ -83,6 +94,9 @@ BlockTransfer::Step BlockTransfer::verify(std::uint32_t address, std::span<const
     if (outcome == ReadOutcome::Ok && std::equal(expected.begin(), expected.end(), readBack.begin()))
         return Step::Done;
     // What the unit holds now is unknown; the port stays open as it is.
+    m_connection.setResult({outcome == ReadOutcome::Ok ? DeviceResultKind::ReadBackDiffers : DeviceResultKind::Damaged, {},
+                            cmd::kRead, address});
+    noteUnitChanged();
     m_ui.showMessage(readErrorText(m_frames.HtagCounter));
     m_window.setWriteEnabled(true);
     m_ui.setProgressPosition(0);
@@ -149,6 +163,7 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
 bool BlockTransfer::ReadDevice() {
     if (m_connection.busy()) return false;
     Connection::BusyScope running(m_connection);
+    m_connection.setResult({});
     try {
         return readSteps() == Step::Done;
     } catch (const ECommError& e) {
@@ -174,6 +189,9 @@ BlockTransfer::Step BlockTransfer::readSteps() {
     std::array<Byte, kModelRecordSize> record{};
     std::array<Byte, 2> firmware{};
     const auto failed = [&](ReadOutcome outcome) {
+        m_connection.setResult(outcome == ReadOutcome::Damaged
+                                   ? DeviceResult{DeviceResultKind::Damaged, {}, cmd::kRead, m_frames.LastAddress}
+                                   : m_connection.requestFailure());
         if (outcome == ReadOutcome::Damaged) {
             m_ui.setProgressPosition(0);
             m_ui.setStatusText(msg::kReady);
@@ -225,6 +243,7 @@ BlockTransfer::Step BlockTransfer::readSteps() {
         m_ui.setStatusText(msg::kReady);
         m_connection.closePort();
         m_window.setReadEnabled(true);
+        m_connection.setResult({DeviceResultKind::NoConfiguration, {}});
         m_ui.showBox(msg::kNoConfiguration, kAppTitle, BoxIcon::Exclamation, BoxButtons::Ok);
         return Step::Failed;
     }

@@ -66,6 +66,14 @@ std::string readErrorText(std::uint8_t htagCounter) {
 Connection::Connection(FrameLayer& frames, UnitImage& image, DeviceWindow& window)
     : m_frames(frames), m_image(image), m_window(window) {}
 
+DeviceResult Connection::requestFailure() const {
+    DeviceResult result;
+    result.command = m_frames.LastCommand;
+    result.address = m_frames.LastAddress;
+    result.kind = m_frames.LastRefused ? DeviceResultKind::Refused : DeviceResultKind::NoAnswer;
+    return result;
+}
+
 bool Connection::openPort() {
     const std::string portName = portNameForIndex(m_window.comPortIndex());
     try {
@@ -78,6 +86,7 @@ bool Connection::openPort() {
         const std::string device = e.Device.empty() ? resolvePortDevice(portName, defaultPortsFolder()) : e.Device;
         const std::string advice = openFailureAdvice(static_cast<int>(e.SystemError), device);
         if (!advice.empty()) text += "\n\n" + advice;
+        m_result = {DeviceResultKind::PortNotOpened, e.message() + (device.empty() ? "" : " (" + device + ")")};
         hooks().showMessage(text);
         return false;
     }
@@ -101,6 +110,7 @@ bool Connection::Connect() {
         m_frames.SendRequest(cmd::kConnect, 0);
     }
     if (m_frames.LinkError) {
+        m_result = requestFailure();
         closePort();
         return false;
     }
@@ -121,6 +131,7 @@ bool Connection::Handshake() {
 }
 
 void Connection::abandonAfterPortError(const ECommError& error) {
+    m_result = {DeviceResultKind::PortLost, error.message()};
     closePort();
     m_frames.LinkError = true;
     hooks().setProgressPosition(0);
@@ -135,6 +146,7 @@ void Connection::showReadError() {
 }
 
 bool Connection::Identify() {
+    m_result = {};
     try {
         return identifyUnit();
     } catch (const ECommError& e) {
@@ -161,6 +173,8 @@ bool Connection::identifyUnit() {
     Block config{};
     std::array<Byte, 2> firmware{};
     const auto failRead = [&](ReadOutcome outcome) {
+        m_result = outcome == ReadOutcome::Damaged ? DeviceResult{DeviceResultKind::Damaged, {}, cmd::kRead, m_frames.LastAddress}
+                                                   : requestFailure();
         if (outcome == ReadOutcome::Damaged) showReadError();
         closePort();
         return false;
@@ -186,12 +200,14 @@ bool Connection::identifyUnit() {
         if (record[model::kSumLow] != (sum & 0xFF) || record[model::kSumHigh] != (sum >> 8)) {
             ui.setProgressPosition(0);
             ui.setStatusText(msg::kReady);
+            m_result = {DeviceResultKind::RecordSumMismatch, {}};
             ui.showMessage(msg::kEepromDataError);
             closePort();
             return false;
         }
         const std::string name = nameText(record);
         if (name == "NV800") {
+            m_result = {DeviceResultKind::OldModel, name};
             ui.showMessage(msg::kOldModel);
             closePort();
             m_programEnding = true;
@@ -201,6 +217,7 @@ bool Connection::identifyUnit() {
         if (trimmedName(name) != model::kModelName) {
             ui.setProgressPosition(0);
             ui.setStatusText(msg::kReady);
+            m_result = {DeviceResultKind::WrongModel, name};
             ui.showMessage(msg::kWrongModelPrefix + name);
             closePort();
             return false;
@@ -224,10 +241,12 @@ bool Connection::identifyUnit() {
 
     ui.setProgressPosition(0);
     ui.setStatusText(msg::kReady);
+    if (m_frames.LinkError) m_result = requestFailure();
     return !m_frames.LinkError;
 }
 
 bool Connection::SendReset() {
+    m_result = {};
     bool acknowledged = false;
     try {
         acknowledged = sendResetText();
@@ -246,6 +265,7 @@ bool Connection::sendResetText() {
     ui.setStatusText(msg::kResetSending);
     if (!m_frames.WriteRaw(kResetCommand, sizeof kResetCommand)) {
         ui.setStatusText(msg::kResetFailed);
+        m_result = {DeviceResultKind::PortNotOpened, "not connected"};
         ui.showMessage(msg::kResetNotConnected);
         return false;
     }
@@ -255,6 +275,7 @@ bool Connection::sendResetText() {
         return true;
     }
     ui.setStatusText(msg::kResetFailed);
+    m_result = {DeviceResultKind::NoAnswer, "reset"};
     ui.showMessage(msg::kResetNoAnswer);
     return false;
 }

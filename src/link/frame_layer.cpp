@@ -75,6 +75,9 @@ bool FrameLayer::SendFrame(std::uint32_t address, std::uint16_t dataLength, std:
     }
 
     HtagCounter = nextHtag(HtagCounter);
+    LastCommand = command;
+    LastAddress = address;
+    LastRefused = false;
 
     std::uint8_t* frame = m_frame.data();
     frame[0] = kStx;
@@ -108,7 +111,9 @@ bool FrameLayer::SendFrame(std::uint32_t address, std::uint16_t dataLength, std:
     if (command == cmd::kRead) return written;
 
     // The acknowledgement lands at the start of the frame buffer.
-    if (!ReadReply(frame, kAckSize) || frame[1] != kAccepted) {
+    const bool replied = ReadReply(frame, kAckSize);
+    if (!replied || frame[1] != kAccepted) {
+        LastRefused = replied;
         LinkError = true;
         return false;
     }

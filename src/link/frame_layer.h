@@ -46,6 +46,11 @@ public:
     std::uint8_t HtagCounter = 0x80;
     bool LinkError = false;
     bool FastPoll = false;
+    // The last request sent, and whether the unit answered it with a
+    // rejection (an acknowledgement that came whole but refused).
+    std::uint8_t LastCommand = 0;
+    std::uint32_t LastAddress = 0;
+    bool LastRefused = false;
 
     // A request without data: connect, erase, or a read of `length` bytes.
     bool SendRequest(std::uint8_t command, std::uint32_t address, std::uint16_t length = 0);
