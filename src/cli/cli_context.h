@@ -22,7 +22,16 @@ struct CliContext {
     std::ostream& err;   // messages and progress
     bool terminal = false;
     std::string portsFolder;
+    // Handshakes before a unit counts as not answering (--attempts).
+    int attempts = 31;
+    // --trace FILE: opened by openTrace once the command's checks have passed.
+    std::string tracePath;
+    std::string commandLine;
     std::unique_ptr<WireTrace> trace;
+
+    // Opens the trace when one was asked for and is not open yet, and starts
+    // it with the tool's version, the command line and the time.
+    void openTrace();
 };
 
 // A command's work, chosen while the command line is parsed and run after;

@@ -27,14 +27,15 @@ void addReadCommand(CLI::App& app, CliContext& context, CommandAction& action) {
         action = [&context, o] {
             checkOutputPath(o->output, o->force);
             const std::vector<PortTarget> targets = portTargets({o->port}, context.portsFolder);
-            const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, std::string&) {
+            const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, UnitResult&) {
+                if (Outcome r = judgeForReading(s, hooks); !r.ok()) return r;
                 Outcome r = s.read();
                 if (!r.ok()) return r;
                 saveTable(s.image(), o->output);
                 hooks.board().message(hooks.row(), "saved " + o->output);
                 return r;
             });
-            return exitStatus(results[0].outcome.code);
+            return finalStatus(results);
         };
     });
 }

@@ -1,5 +1,7 @@
 #include "cli/unit_runner.h"
 
+#include "cli/interrupts.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,18 +16,44 @@ UnitResult runOne(CliContext& context, const PortTarget& target, ProgressBoard& 
     UnitResult result;
     result.port = target.label;
     const auto start = std::chrono::steady_clock::now();
+    setUnitState(target.label, "not yet touched");
     try {
         CliUiHooks hooks(board, row);
         std::unique_ptr<WireTap> tap = context.trace ? context.trace->tapFor(target.label) : nullptr;
         UnitSession session(target, hooks, tap.get());
-        result.outcome = session.checkPort();
-        if (result.outcome.ok()) result.outcome = job(session, hooks, result.note);
+        if (interruptRequested()) {
+            result.outcome = stoppedOutcome();
+            result.stopped = true;
+        } else {
+            result.outcome = session.checkPort();
+            if (context.trace)
+                context.trace->note(target.label, result.outcome.ok() ? "opened " + target.device
+                                                                      : "not opened: " + result.outcome.detail);
+            if (result.outcome.ok()) {
+                setUnitState(target.label, "being identified (nothing written)");
+                result.outcome = session.link(context.attempts);
+            }
+            if (result.outcome.ok()) {
+                result.firmware = session.firmware();
+                result.outcome = job(session, hooks, result);
+            }
+            result.stopped = result.outcome.stopped;
+            if (result.outcome.ok()) hooks.printBoxes();
+            session.closePort();
+            if (context.trace) context.trace->note(target.label, "closed");
+        }
+        // A failure after the unit began to change is the only one that
+        // leaves it other than it was.
+        if (!result.outcome.ok() && result.state.empty())
+            result.state = session.unitChanged() ? "erased or partly written: write it again before use"
+                                                 : "as it was (nothing written)";
     } catch (const CliError& e) {
         result.outcome = {e.code(), e.what()};
     } catch (const std::exception& e) {
         result.outcome = {ExitCode::LinkFailure, std::string("unexpected failure: ") + e.what()};
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    setUnitState(target.label, result.outcome.ok() ? "done" : "FAILED; unit " + result.state);
     if (result.outcome.ok()) {
         board.finish(row, "done");
     } else {
@@ -38,6 +66,7 @@ UnitResult runOne(CliContext& context, const PortTarget& target, ProgressBoard& 
 } // namespace
 
 std::vector<UnitResult> runOnUnits(CliContext& context, const std::vector<PortTarget>& targets, const UnitJob& job) {
+    context.openTrace();
     ProgressBoard board(context.err, context.terminal);
     std::vector<int> rows;
     for (const PortTarget& t : targets) rows.push_back(board.addRow(t.label));
@@ -51,6 +80,11 @@ std::vector<UnitResult> runOnUnits(CliContext& context, const std::vector<PortTa
         for (std::thread& t : threads) t.join();
     }
     board.close();
+    clearUnitStates();
+    if (context.trace) {
+        const ExitCode code = overallCode(results);
+        context.trace->note("", "outcome: exit " + std::to_string(interruptRequested() ? interruptExitStatus() : exitStatus(code)));
+    }
     return results;
 }
 
@@ -65,8 +99,13 @@ void printSummary(std::ostream& out, const std::vector<UnitResult>& results) {
     for (const UnitResult& r : results) {
         char time[32];
         std::snprintf(time, sizeof time, "%.1f s", r.seconds);
-        const std::string detail = r.outcome.ok() ? r.note : r.outcome.detail;
-        out << pad(r.port, width + 2) << pad(r.outcome.ok() ? "done" : "FAILED", 8) << pad(time, 9) << detail << "\n";
+        std::string detail = r.outcome.ok() ? r.note : r.outcome.detail;
+        if (!r.outcome.ok()) {
+            detail += "; unit " + r.state;
+            if (!r.backup.empty()) detail += "; backup " + r.backup;
+        }
+        const char* word = r.outcome.ok() ? "done" : r.stopped ? "STOPPED" : "FAILED";
+        out << pad(r.port, width + 2) << pad(word, 8) << pad(time, 9) << detail << "\n";
     }
     out << std::flush;
 }
@@ -76,6 +115,43 @@ ExitCode overallCode(const std::vector<UnitResult>& results) {
     for (const UnitResult& r : results)
         if (exitStatus(r.outcome.code) > exitStatus(code)) code = r.outcome.code;
     return code;
+}
+
+int finalStatus(const std::vector<UnitResult>& results) {
+    if (interruptRequested()) return interruptExitStatus();
+    return exitStatus(overallCode(results));
+}
+
+Outcome stoppedOutcome() {
+    Outcome o{ExitCode::Refused,
+              std::string("stopped by ") + (interruptSignal() == 15 ? "SIGTERM" : "Ctrl+C") + " before the unit was touched"};
+    o.stopped = true;
+    return o;
+}
+
+Outcome judgeForProgramming(const UnitSession& session, bool repair, std::string& note) {
+    const DeviceResult& id = session.identification();
+    if (id.ok()) return {};
+    Outcome verdict = outcomeOf(id, "Identification");
+    if (id.kind == DeviceResultKind::OldModel) return verdict;
+    if (!repair) {
+        verdict.detail += "; nothing was written. This tool does not reprogram a unit it did not recognise: "
+                          "--repair overwrites it";
+        return verdict;
+    }
+    note = "repaired: overwrote a unit whose " +
+           (id.kind == DeviceResultKind::WrongModel ? "model record named \"" + id.detail + "\""
+                                                    : std::string("model record did not check out"));
+    return {};
+}
+
+Outcome judgeForReading(const UnitSession& session, CliUiHooks& hooks) {
+    const DeviceResult& id = session.identification();
+    if (id.kind == DeviceResultKind::OldModel) return outcomeOf(id, "Identification");
+    if (id.ok()) return {};
+    hooks.dropBoxes();
+    hooks.board().message(hooks.row(), "warning: " + outcomeOf(id, "Identification").detail);
+    return {};
 }
 
 } // namespace nv::cli

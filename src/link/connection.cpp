@@ -70,7 +70,9 @@ DeviceResult Connection::requestFailure() const {
     DeviceResult result;
     result.command = m_frames.LastCommand;
     result.address = m_frames.LastAddress;
-    result.kind = m_frames.LastRefused ? DeviceResultKind::Refused : DeviceResultKind::NoAnswer;
+    result.kind = m_frames.LastRefused   ? DeviceResultKind::Refused
+                  : m_frames.LastGarbled ? DeviceResultKind::Damaged
+                                         : DeviceResultKind::NoAnswer;
     return result;
 }
 
@@ -166,6 +168,7 @@ bool Connection::identifyUnit() {
         return false;
     }
     m_frames.LinkError = false;
+    m_result = {};  // a first connect refused and a second answered is no failure
 
     // The unit's own copies, never the image: identification changes nothing
     // in it but the firmware version.

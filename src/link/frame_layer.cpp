@@ -16,6 +16,7 @@ constexpr std::uint8_t kStx = 0x02;
 constexpr std::uint8_t kEtx = 0x03;
 constexpr std::uint8_t kEscape = 0x1B;
 constexpr std::uint8_t kAccepted = 0x06;
+constexpr std::uint8_t kRejected = 0x15;
 constexpr char kIdentifier[] = "Corvantide";   // ten bytes on the wire, no terminator
 constexpr std::size_t kIdentifierSize = sizeof(kIdentifier) - 1;
 
@@ -78,6 +79,7 @@ bool FrameLayer::SendFrame(std::uint32_t address, std::uint16_t dataLength, std:
     LastCommand = command;
     LastAddress = address;
     LastRefused = false;
+    LastGarbled = false;
 
     std::uint8_t* frame = m_frame.data();
     frame[0] = kStx;
@@ -113,7 +115,8 @@ bool FrameLayer::SendFrame(std::uint32_t address, std::uint16_t dataLength, std:
     // The acknowledgement lands at the start of the frame buffer.
     const bool replied = ReadReply(frame, kAckSize);
     if (!replied || frame[1] != kAccepted) {
-        LastRefused = replied;
+        LastRefused = replied && frame[1] == kRejected;
+        LastGarbled = replied && frame[1] != kRejected && frame[1] != kAccepted;
         LinkError = true;
         return false;
     }

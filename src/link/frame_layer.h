@@ -51,6 +51,8 @@ public:
     std::uint8_t LastCommand = 0;
     std::uint32_t LastAddress = 0;
     bool LastRefused = false;
+    // An acknowledgement came, but neither an acceptance nor a rejection.
+    bool LastGarbled = false;
 
     // A request without data: connect, erase, or a read of `length` bytes.
     bool SendRequest(std::uint8_t command, std::uint32_t address, std::uint16_t length = 0);
