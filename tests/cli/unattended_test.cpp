@@ -299,3 +299,49 @@ INSTANTIATE_TEST_SUITE_P(Units, CliSignals,
 
 } // namespace
 } // namespace nv::test
+
+namespace nv::test {
+namespace {
+
+// Key 1's row of an exported sheet with canned set and message as given.
+std::string withKey1Message(const std::string& csv, const std::string& message) {
+    const auto start = csv.find("\n1,Key 1,") + 1;
+    const auto end = csv.find('\n', start);
+    std::vector<std::string> fields;
+    std::size_t at = start;
+    for (int i = 0; i < 7; ++i) {
+        const auto comma = csv.find(',', at);
+        fields.push_back(csv.substr(at, comma - at));
+        at = comma + 1;
+    }
+    fields[5] = "1";
+    std::string row;
+    for (const std::string& f : fields) row += f + ",";
+    return csv.substr(0, start) + row + message + csv.substr(end);
+}
+
+TEST(CliText, MessagesAreWindows1252BothWaysAndACharacterThePageCannotHoldIsRefusedByName) {
+    CliRig rig;
+    const std::string table = rig.file("unit.tbl");
+    const std::string csv = rig.file("keys.csv");
+    ASSERT_EQ(rig.run({"read", "--port", "COM1", "-o", table}).code, 0);
+    ASSERT_EQ(rig.run({"export-csv", table, csv}).code, 0);
+    const std::string sheet = readText(csv);
+
+    writeText(csv, withKey1Message(sheet, "Price 5\xE2\x82\xAC \xC3\xA9"));  // "Price 5€ é"
+    ASSERT_EQ(rig.run({"import-csv", csv, table}).code, 0);
+    UnitImage image;
+    ASSERT_EQ(openTableFile(image, table), OpenResult::Opened);
+    EXPECT_EQ(image.databaseImage[db::slotOffset(0) + 7], 0x80);  // € in Windows-1252
+    EXPECT_EQ(image.databaseImage[db::slotOffset(0) + 9], 0xE9);
+    const CliRun shown = rig.run({"show", table});
+    EXPECT_NE(shown.out.find("Price 5\xE2\x82\xAC \xC3\xA9"), std::string::npos) << shown.out;
+
+    writeText(csv, withKey1Message(sheet, "Hi \xF0\x9F\x98\x80"));  // an emoji
+    const CliRun refused = rig.run({"import-csv", csv, table});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_NE(refused.err.find("U+1F600"), std::string::npos) << refused.err;
+}
+
+} // namespace
+} // namespace nv::test
