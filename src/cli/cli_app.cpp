@@ -28,8 +28,12 @@ void CliContext::openTrace() {
     trace->note("", std::string("nv820 ") + kVersion + ": " + commandLine);
 }
 
+void CliContext::openLog() {
+    if (!logPath.empty() && !log) log = openAppendFile(logPath);
+}
+
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool terminal) {
-    CliContext context{out, err, terminal, defaultPortsFolder(), 31, {}, {}, nullptr};
+    CliContext context{out, err, terminal, defaultPortsFolder(), 31, {}, {}, nullptr, {}, nullptr};
     CommandAction action;
     for (const std::string& a : args) context.commandLine += (context.commandLine.empty() ? "nv820 " : " ") + a;
     if (args.empty()) context.commandLine = "nv820";

@@ -1,7 +1,9 @@
 // nv820 identify: what unit is on the port, and whether its data check out.
 
 #include "cli/cli_context.h"
+#include "cli/unit_records.h"
 #include "cli/unit_runner.h"
+#include "config/unit_text.h"
 
 #include <CLI/CLI.hpp>
 
@@ -49,22 +51,37 @@ Outcome identify(UnitSession& s, Identity& identity) {
 
 void addIdentifyCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     auto port = std::make_shared<std::string>();
+    auto json = std::make_shared<bool>(false);
     CLI::App* sub = app.add_subcommand("identify", "Show the unit's model, firmware version and configuration sum check");
     sub->add_option("--port,-p", *port, "The unit's port: COM1..COM16 or a device path")->required();
-    sub->callback([&context, &action, port] {
-        action = [&context, port] {
+    sub->add_flag("--json", *json, "Print the result as one JSON document");
+    sub->callback([&context, &action, port, json] {
+        action = [&context, port, json] {
             const std::vector<PortTarget> targets = portTargets({*port}, context.portsFolder);
             Identity identity;
             const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks&, UnitResult&) {
                 return identify(s, identity);
             });
             const UnitResult& result = results[0];
+            if (*json) {
+                nlohmann::ordered_json doc = resultsJson("identify", finalStatus(results), results);
+                if (identity.complete) {
+                    doc["model"] = identity.modelName.empty() ? nlohmann::ordered_json(nullptr)
+                                                              : nlohmann::ordered_json(utf8FromUnitText(identity.modelName));
+                    doc["firmware"] = result.firmware.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(result.firmware);
+                    doc["config_sum"] = identity.configSum;
+                    doc["record_sum"] = identity.recordSum;
+                    doc["checks_out"] = result.outcome.ok();
+                }
+                context.out << doc.dump(2) << "\n";
+                return finalStatus(results);
+            }
             if (identity.complete) {
                 std::ostream& out = context.out;
                 std::error_code ec;
                 const auto device = std::filesystem::canonical(targets[0].device, ec);
                 out << "Port:               " << targets[0].label << " (" << (ec ? targets[0].device : device.string()) << ")\n";
-                out << "Model:              " << (identity.modelName.empty() ? "(none: the model record is erased)" : identity.modelName) << "\n";
+                out << "Model:              " << (identity.modelName.empty() ? "(none: the model record is erased)" : utf8FromUnitText(identity.modelName)) << "\n";
                 out << "Firmware version:   " << (result.firmware.empty() ? "(none)" : result.firmware) << "\n";
                 // One verdict, the same as the exit status.
                 const char* check = result.outcome.ok()                           ? "checks out"

@@ -8,6 +8,7 @@
 #include "cli/image_records.h"
 #include "cli/interrupts.h"
 #include "cli/output_files.h"
+#include "cli/unit_records.h"
 #include "cli/unit_runner.h"
 #include "link/image_programming.h"
 
@@ -25,6 +26,7 @@ struct ImageOptions {
     bool noBackup = false;
     bool repair = false;
     bool force = false;
+    bool json = false;
     std::string backupDir;
 };
 
@@ -79,6 +81,8 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
                   "Also program a unit whose model record names another model or does not check out (never an NV800)");
     sub->add_option("--backup-dir", o->backupDir, "Where the backups go (default ~/.local/share/nv820-zeda/backups)")
         ->option_text("DIR");
+    sub->add_option("--log", context.logPath, "Append one JSON line per unit programmed to FILE")->option_text("FILE");
+    sub->add_flag("--json", o->json, "Print the results as one JSON document");
     sub->callback([&context, &action, o] {
         action = [&context, o] {
             const ProgramImage image = loadedImage(context, o->file, o->allowSkipped);
@@ -88,6 +92,7 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
                 prepareBackupFolder(backups);
                 context.err << "Backups go to " << backups.string() << "\n";
             }
+            context.openLog();
             const std::string name = std::filesystem::path(o->file).filename().string();
             const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
                 if (Outcome r = judgeForProgramming(s, o->repair, result.note); !r.ok()) return r;
@@ -115,8 +120,13 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
                 result.note = result.note.empty() ? note : result.note + "; " + note;
                 return Outcome{};
             });
-            printSummary(context.out, results);
-            return finalStatus(results);
+            logResults(context, "program-image", results);
+            const int status = finalStatus(results);
+            if (o->json)
+                context.out << resultsJson("program-image", status, results).dump(2) << "\n";
+            else
+                printSummary(context.out, results);
+            return status;
         };
     });
 

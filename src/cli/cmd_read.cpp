@@ -3,6 +3,7 @@
 #include "cli/cli_context.h"
 #include "cli/output_files.h"
 #include "cli/table_io.h"
+#include "cli/unit_records.h"
 #include "cli/unit_runner.h"
 
 #include <CLI/CLI.hpp>
@@ -14,6 +15,7 @@ struct ReadOptions {
     std::string port;
     std::string output;
     bool force = false;
+    bool json = false;
 };
 } // namespace
 
@@ -23,6 +25,7 @@ void addReadCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     sub->add_option("--port,-p", o->port, "The unit's port: COM1..COM16 or a device path")->required();
     sub->add_option("--output,-o", o->output, "The table file to write")->required()->option_text("FILE");
     sub->add_flag("--force", o->force, "Replace the file if it exists");
+    sub->add_flag("--json", o->json, "Print the result as one JSON document");
     sub->callback([&context, &action, o] {
         action = [&context, o] {
             checkOutputPath(o->output, o->force);
@@ -35,6 +38,11 @@ void addReadCommand(CLI::App& app, CliContext& context, CommandAction& action) {
                 hooks.board().message(hooks.row(), "saved " + o->output);
                 return r;
             });
+            if (o->json) {
+                nlohmann::ordered_json doc = resultsJson("read", finalStatus(results), results);
+                doc["output"] = results[0].outcome.ok() ? nlohmann::ordered_json(o->output) : nlohmann::ordered_json(nullptr);
+                context.out << doc.dump(2) << "\n";
+            }
             return finalStatus(results);
         };
     });

@@ -4,6 +4,7 @@
 #include "cli/cli_context.h"
 #include "cli/field_diff.h"
 #include "cli/table_io.h"
+#include "cli/unit_records.h"
 #include "cli/unit_runner.h"
 
 #include <CLI/CLI.hpp>
@@ -16,6 +17,7 @@ namespace {
 struct VerifyOptions {
     std::string port;
     std::string file;
+    bool json = false;
 };
 
 // What is wrong with the unit's model record, which a write leaves naming
@@ -40,6 +42,7 @@ void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action)
     CLI::App* sub = app.add_subcommand("verify", "Compare what the unit holds with a table file; exit 1 when they differ");
     sub->add_option("--port,-p", o->port, "The unit's port: COM1..COM16 or a device path")->required();
     sub->add_option("file", o->file, "The table file (.tbl)")->required();
+    sub->add_flag("--json", o->json, "Print the result as one JSON document");
     sub->callback([&context, &action, o] {
         action = [&context, o] {
             const UnitImage table = loadTable(o->file);
@@ -57,6 +60,19 @@ void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action)
                                                     differences.push_back(p);
                                                 return r;
                                             });
+            if (o->json) {
+                const int status = !results[0].outcome.ok() ? finalStatus(results)
+                                   : differences.empty()    ? finalStatus(results)
+                                                            : exitStatus(ExitCode::Refused);
+                nlohmann::ordered_json doc = resultsJson("verify", status, results);
+                doc["file"] = o->file;
+                if (results[0].outcome.ok()) {
+                    doc["holds"] = differences.empty();
+                    doc["differences"] = differences;
+                }
+                context.out << doc.dump(2) << "\n";
+                return status;
+            }
             if (!results[0].outcome.ok()) return finalStatus(results);
             if (differences.empty()) {
                 context.out << results[0].port << " holds " << o->file << "\n";

@@ -5,7 +5,9 @@
 #include "cli/cli_context.h"
 #include "cli/interrupts.h"
 #include "cli/table_checks.h"
+#include "cli/station.h"
 #include "cli/table_io.h"
+#include "cli/unit_records.h"
 #include "cli/unit_runner.h"
 
 #include <CLI/CLI.hpp>
@@ -19,6 +21,8 @@ struct WriteOptions {
     bool reset = false;
     bool noBackup = false;
     bool repair = false;
+    bool station = false;
+    bool json = false;
     std::string backupDir;
 };
 
@@ -47,6 +51,10 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
     sub->add_flag("--no-backup", o->noBackup, "Do not read and save the units' contents first");
     sub->add_flag("--repair", o->repair,
                   "Also write a unit whose model record names another model or does not check out (never an NV800)");
+    sub->add_flag("--station", o->station,
+                  "Production line: on every port, program each unit that answers, then wait for the next, until Ctrl+C");
+    sub->add_option("--log", context.logPath, "Append one JSON line per unit programmed to FILE")->option_text("FILE");
+    sub->add_flag("--json", o->json, "Print the results as one JSON document");
     sub->add_option("--backup-dir", o->backupDir, "Where the backups go (default ~/.local/share/nv820-zeda/backups)")
         ->option_text("DIR");
     sub->callback([&context, &action, o] {
@@ -59,7 +67,8 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
                 prepareBackupFolder(backups);
                 context.err << "Backups go to " << backups.string() << "\n";
             }
-            const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+            context.openLog();
+            const UnitJob job = [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
                 if (Outcome r = judgeForProgramming(s, o->repair, result.note); !r.ok()) return r;
                 if (!o->noBackup) {
                     setUnitState(result.port, "being backed up (nothing written)");
@@ -82,14 +91,22 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
                 s.image() = table;
                 if (Outcome r = s.write(); !r.ok()) return r;
                 setUnitState(result.port, "written and verified");
+                result.model = model::kModelName;
                 std::string note = result.backup.empty() ? std::string() : "backup " + result.backup;
                 if (!result.note.empty()) note = result.note + (note.empty() ? "" : "; " + note);
                 result.note = note;
                 if (o->reset) return s.reset();
                 return Outcome{};
-            });
-            printSummary(context.out, results);
-            return finalStatus(results);
+            };
+            if (o->station) return runStation(context, targets, job, "write");
+            const auto results = runOnUnits(context, targets, job);
+            logResults(context, "write", results);
+            const int status = finalStatus(results);
+            if (o->json)
+                context.out << resultsJson("write", status, results).dump(2) << "\n";
+            else
+                printSummary(context.out, results);
+            return status;
         };
     });
 }

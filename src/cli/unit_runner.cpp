@@ -10,8 +10,6 @@
 
 namespace nv::cli {
 
-namespace {
-
 UnitResult runOne(CliContext& context, const PortTarget& target, ProgressBoard& board, int row, const UnitJob& job) {
     UnitResult result;
     result.port = target.label;
@@ -35,6 +33,9 @@ UnitResult runOne(CliContext& context, const PortTarget& target, ProgressBoard& 
             }
             if (result.outcome.ok()) {
                 result.firmware = session.firmware();
+                const DeviceResult& id = session.identification();
+                if (id.kind == DeviceResultKind::WrongModel) result.model = id.detail;
+                if (id.kind == DeviceResultKind::OldModel) result.model = "NV800";
                 result.outcome = job(session, hooks, result);
             }
             result.stopped = result.outcome.stopped;
@@ -62,8 +63,6 @@ UnitResult runOne(CliContext& context, const PortTarget& target, ProgressBoard& 
     }
     return result;
 }
-
-} // namespace
 
 std::vector<UnitResult> runOnUnits(CliContext& context, const std::vector<PortTarget>& targets, const UnitJob& job) {
     context.openTrace();

@@ -32,6 +32,9 @@ struct UnitResult {
 // and was identified (the identification's verdict is session.identification()).
 using UnitJob = std::function<Outcome(UnitSession& session, CliUiHooks& hooks, UnitResult& result)>;
 
+// One unit on its row of board: the port held, the Link sequence, the job.
+UnitResult runOne(CliContext& context, const PortTarget& target, ProgressBoard& board, int row, const UnitJob& job);
+
 // Opens the trace (when asked for) first: the command's checks have passed.
 std::vector<UnitResult> runOnUnits(CliContext& context, const std::vector<PortTarget>& targets, const UnitJob& job);
 

@@ -345,3 +345,68 @@ TEST(CliText, MessagesAreWindows1252BothWaysAndACharacterThePageCannotHoldIsRefu
 
 } // namespace
 } // namespace nv::test
+
+#include <nlohmann/json.hpp>
+
+namespace nv::test {
+namespace {
+
+TEST(CliRecords, JsonNamesEachUnitsResultKindAndTheLogKeepsALinePerUnit) {
+    sim::Faults refusing;
+    refusing.rejectCommand = 0x10;  // the erase
+    CliRig rig({sim::Faults{}, refusing});
+    const CliRun identified = rig.run({"identify", "--json", "--port", "COM1"});
+    ASSERT_EQ(identified.code, 0) << identified.err;
+    const auto id = nlohmann::json::parse(identified.out);
+    EXPECT_EQ(id["units"][0]["result"], "ok");
+    EXPECT_EQ(id["model"], "NV820Dizi");
+    EXPECT_TRUE(id["config_sum"].is_number());
+
+    const std::string table = rig.file("unit.tbl");
+    ASSERT_EQ(rig.run({"read", "--port", "COM1", "-o", table}).code, 0);
+    const std::string log = rig.file("units.log");
+    const CliRun written =
+        rig.run({"write", "--json", "--no-backup", "--log", log, "--port", "COM1", "--port", "COM2", table});
+    EXPECT_EQ(written.code, 1);
+    const auto doc = nlohmann::json::parse(written.out);
+    EXPECT_EQ(doc["exit"], 1);
+    EXPECT_EQ(doc["units"][0]["result"], "ok");
+    EXPECT_EQ(doc["units"][1]["result"], "refused");
+    // A refused erase may have begun: told as the window tells it.
+    EXPECT_NE(doc["units"][1]["unit_state"].get<std::string>().find("write it again"), std::string::npos);
+    EXPECT_TRUE(doc["units"][1]["seconds"].is_number());
+
+    ASSERT_EQ(rig.run({"write", "--no-backup", "--log", log, "--port", "COM1", table}).code, 0);
+    std::istringstream lines(readText(log));
+    std::vector<nlohmann::json> records;
+    for (std::string line; std::getline(lines, line);) records.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[2]["command"], "write");
+    EXPECT_EQ(records[2]["result"], "ok");
+    EXPECT_EQ(records[2]["port"], "COM1");
+}
+
+TEST(CliStation, ProgramsEachUnitThatAnswersOnceAndEndsOnCtrlC) {
+    CliRig rig;
+    const std::string table = changedTable(rig);
+    const std::string log = rig.file("station.log");
+    const ScratchFolder backups;
+    Started p = startProgram({"--ports-dir", rig.ports.str(), "write", "--station", "--backup-dir", backups.str(), "--log",
+                              log, "--port", "COM1", table},
+                             rig.file("station.txt"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(fs::exists(log) && !readText(log).empty()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The unit stays plugged in: it is not programmed again.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::kill(p.pid, SIGINT);
+    EXPECT_EQ(exitStatusOf(p.pid), 130) << readText(p.out);
+    const std::string records = readText(log);
+    EXPECT_EQ(std::count(records.begin(), records.end(), '\n'), 1) << records;
+    EXPECT_NE(records.find("\"result\":\"ok\""), std::string::npos) << records;
+    EXPECT_NE(readText(p.out).find("COM1  ok  NV820Dizi  1.05"), std::string::npos) << readText(p.out);
+    EXPECT_EQ(rig.unitBytes(0, kDatabaseAddress, kBlockSize), databaseOf(table));
+}
+
+} // namespace
+} // namespace nv::test
