@@ -30,6 +30,9 @@ UnitResult runOne(CliContext& context, const PortTarget& target, ProgressBoard& 
             if (result.outcome.ok()) {
                 setUnitState(target.label, "being identified (nothing written)");
                 result.outcome = session.link(context.attempts);
+                // A stop asked for during the handshakes is no silent unit.
+                if (result.outcome.kind == DeviceResultKind::NoHandshake && interruptRequested())
+                    result.outcome = stoppedOutcome();
             }
             if (result.outcome.ok()) {
                 result.firmware = session.firmware();
