@@ -91,6 +91,21 @@ TEST(CliTruth, AWriteCutShortFailsVerifyAndIdentifyAndARetryWithDefaultOptionsMe
     EXPECT_EQ(rig.run({"verify", "--port", "COM1", table}).code, 0);
 }
 
+TEST(CliTruth, APortLostMidWriteIsNamedByTheDeviceThatWasOpened) {
+    CliRig source;
+    const std::string table = source.file("unit.tbl");
+    ASSERT_EQ(source.run({"read", "--port", "COM1", "-o", table}).code, 0);
+    sim::Faults vanishing;
+    vanishing.vanishAfterRequests = 7;  // 4 to identify, the connect, the erase, a block
+    CliRig rig({vanishing});
+    const std::string device = rig.unit(0).slavePath();
+    const CliRun r = rig.run({"write", "--no-backup", "--port", "COM1", table});
+    EXPECT_EQ(r.code, 3) << r.out;
+    EXPECT_NE(r.out.find("port was lost"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(device), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("write it again"), std::string::npos) << r.out;
+}
+
 TEST(CliTruth, ABlankUnitHoldsNoConfigurationAndTakesAWriteWithDefaultOptions) {
     CliRig source;
     const std::string table = source.file("unit.tbl");
@@ -288,6 +303,28 @@ TEST_P(CliSignals, StopBeforeTheEraseOrFinishTheUnitAfterIt) {
     if (c.written) {
         EXPECT_EQ(rig.run({"verify", "--port", "COM1", table}).code, 0);
     }
+}
+
+TEST(CliSignalsTwice, ASecondCtrlCStopsAtOnceAndSaysWhatEachUnitWasDoing) {
+    CliRig rig;
+    const std::string table = changedTable(rig);
+    rig.unit(0).withUnit([](sim::SimulatedUnit& u) {
+        u.faults().byteDelayMs = 1;
+        return 0;
+    });
+    const unsigned start = requests(rig);
+    Started p = startProgram({"--ports-dir", rig.ports.str(), "write", "--no-backup", "--port", "COM1", table},
+                             rig.file("out.txt"));
+    ASSERT_TRUE(waitForRequests(rig, start + 7));  // past the erase (the 6th)
+    ::kill(p.pid, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(p.pid, SIGINT);
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(exitStatusOf(p.pid), 130);
+    // At once: well before the write's remaining seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
+    const std::string out = readText(p.out);
+    EXPECT_NE(out.find("COM1: erased and being written"), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, CliSignals,
