@@ -56,13 +56,14 @@ UnitResult runOne(CliContext& context, const PortTarget& target, ProgressBoard& 
     } catch (const std::exception& e) {
         result.outcome = {ExitCode::LinkFailure, std::string("unexpected failure: ") + e.what()};
     }
+    if (!result.outcome.ok() && result.state.empty()) result.state = "as it was (nothing written)";
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     setUnitState(target.label, result.outcome.ok() ? "done" : "FAILED; unit " + result.state);
     if (result.outcome.ok()) {
         board.finish(row, "done");
     } else {
-        board.message(row, result.outcome.detail);
-        board.finish(row, "FAILED");
+        board.message(row, result.outcome.detail + "; unit " + result.state);
+        board.finish(row, result.stopped ? "STOPPED" : "FAILED");
     }
     return result;
 }

@@ -16,7 +16,6 @@ std::string hexAddress(std::uint32_t address) {
     return text;
 }
 
-constexpr const char* kWriteAgain = " The unit may be erased or hold part of the data: write it again before use.";
 
 } // namespace
 
@@ -86,7 +85,6 @@ Outcome outcomeOf(const DeviceResult& r, const std::string& what) {
              r.kind};
         break;
     }
-    if (r.unitChanged) o.detail += kWriteAgain;
     return o;
 }
 
