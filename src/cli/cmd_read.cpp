@@ -23,19 +23,26 @@ void addReadCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     auto o = std::make_shared<ReadOptions>();
     CLI::App* sub = app.add_subcommand("read", "Read what the unit holds into a table file (.tbl)");
     sub->add_option("--port,-p", o->port, "The unit's port: COM1..COM16 or a device path")->required();
-    sub->add_option("--output,-o", o->output, "The table file to write")->required()->option_text("FILE");
+    sub->add_option("--output,-o", o->output, "The table file to write; - for the standard output")->required()->option_text("FILE");
     sub->add_flag("--force", o->force, "Replace the file if it exists");
     sub->add_flag("--json", o->json, "Print the result as one JSON document");
     sub->callback([&context, &action, o] {
         action = [&context, o] {
-            checkOutputPath(o->output, o->force);
+            const bool toOutput = o->output == kStandardStream;
+            if (toOutput && o->json)
+                throw CliError(ExitCode::BadInput, "-o - and --json both want the standard output; give a file name");
+            if (!toOutput) checkOutputPath(o->output, o->force);
             const std::vector<PortTarget> targets = portTargets({o->port}, context.portsFolder);
             const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, UnitResult&) {
                 if (Outcome r = judgeForReading(s, hooks); !r.ok()) return r;
                 Outcome r = s.read();
                 if (!r.ok()) return r;
-                saveTable(s.image(), o->output);
-                hooks.board().message(hooks.row(), "saved " + o->output);
+                if (toOutput) {
+                    writeTableTo(s.image(), context.out);
+                } else {
+                    saveTable(s.image(), o->output);
+                    hooks.board().message(hooks.row(), "saved " + o->output);
+                }
                 return r;
             });
             if (o->json) {

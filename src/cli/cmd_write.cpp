@@ -46,7 +46,7 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
         ->required()
         ->take_all()
         ->allow_extra_args(false);
-    sub->add_option("file", o->file, "The table file (.tbl) to write")->required();
+    sub->add_option("file", o->file, "The table file (.tbl) to write; - for the standard input")->required();
     sub->add_flag("--reset", o->reset, "Reset each unit after a successful write");
     sub->add_flag("--no-backup", o->noBackup, "Do not read and save the units' contents first");
     sub->add_flag("--repair", o->repair,

@@ -447,3 +447,26 @@ TEST(CliStation, ProgramsEachUnitThatAnswersOnceAndEndsOnCtrlC) {
 
 } // namespace
 } // namespace nv::test
+
+namespace nv::test {
+namespace {
+
+TEST(CliStreams, ADashReadsATableFromTheStandardInputOrWritesItToTheStandardOutput) {
+    CliRig rig;
+    const std::string table = rig.file("unit.tbl");
+    const std::string piped = rig.file("piped.tbl");
+    ASSERT_EQ(rig.run({"read", "--port", "COM1", "-o", table}).code, 0);
+    const std::string program = std::string(NV820_PROGRAM) + " --ports-dir " + rig.ports.str();
+    ASSERT_EQ(std::system((program + " read --port COM1 -o - > " + piped + " 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(readText(piped), readText(table));
+    ASSERT_EQ(std::system((program + " write --no-backup --port COM1 - < " + piped + " >/dev/null 2>&1").c_str()), 0);
+    EXPECT_EQ(std::system((program + " verify --port COM1 - < " + piped + " >/dev/null 2>&1").c_str()), 0);
+    // Half a table on the standard input is refused.
+    const std::string half = readText(table).substr(0, 2000);
+    writeText(piped, half);
+    const int status = std::system((program + " write --no-backup --port COM1 - < " + piped + " >/dev/null 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+} // namespace
+} // namespace nv::test
