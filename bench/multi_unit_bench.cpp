@@ -1,14 +1,20 @@
-// Programs 1, 2, 4 and 8 simulated units at once with nv820 write, each unit
-// sending at the line rate (19200 baud 8N2) and taking each request no
-// faster than it would arrive, and prints each count's wall time as a ratio
-// to one unit's. One thread per unit spends its time waiting for the line,
-// so the goal is a flat line: 8 units within 1.10 of one unit's time.
+// Programs 1, 2, 4, 8 and 16 simulated units at once with the nv820 program
+// (write, with the handshake and identification first), each unit sending at
+// the line rate (19200 baud 8N2) and taking each request no faster than it
+// would arrive, and prints each count's wall time as a ratio to one unit's
+// and the program's own processor time per unit (its user and system time,
+// the simulators' not counted). One thread per unit spends its time waiting
+// for the line, so the goal is a flat line: 16 units within 1.10 of one
+// unit's time on an idle machine.
 
 #include "cli/cli_app.h"
 #include "sim/factory_memory.h"
 #include "sim/pty_server.h"
 
 #include <chrono>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -43,9 +49,32 @@ int runCli(const std::vector<std::string>& args, std::string& out, std::string& 
     return code;
 }
 
-// Wall time of one write to count units at once, in seconds; negative when
-// a unit failed.
-double writeUnits(int count, const std::string& table) {
+struct Figures {
+    double wall = -1;  // seconds; negative when a unit failed
+    double cpu = 0;    // the program's user and system seconds
+};
+
+// Runs the program itself, its output thrown away; its exit code and rusage.
+int runProgram(const std::vector<std::string>& args, rusage& usage) {
+    std::fflush(stdout);  // or the child prints what is still buffered again
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<char*> argv{const_cast<char*>(NV820_PROGRAM)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr || std::freopen("/dev/null", "w", stderr) == nullptr) ::_exit(126);
+        ::execv(NV820_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::wait4(child, &status, 0, &usage);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+// One write to count units at once.
+Figures writeUnits(int count, const std::string& table) {
     Folder ports;
     std::vector<std::unique_ptr<nv::sim::PtyServer>> units;
     std::vector<std::string> args{"--ports-dir", ports.path.string(), "write", "--no-backup"};
@@ -60,16 +89,17 @@ double writeUnits(int count, const std::string& table) {
         args.insert(args.end(), {"--port", name});
     }
     args.push_back(table);
-    std::string out;
-    std::string err;
+    rusage usage{};
     const auto start = std::chrono::steady_clock::now();
-    const int code = runCli(args, out, err);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int code = runProgram(args, usage);
+    Figures f;
+    f.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    f.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     if (code != 0) {
-        std::fprintf(stderr, "%d units: exit %d\n%s%s", count, code, out.c_str(), err.c_str());
-        return -1;
+        std::fprintf(stderr, "%d units: exit %d\n", count, code);
+        f.wall = -1;
     }
-    return seconds;
+    return f;
 }
 
 } // namespace
@@ -91,14 +121,14 @@ int main() {
         }
     }
 
-    std::printf("nv820 write (identify, erase, write and read back 4116 bytes) at 19200 baud 8N2\n");
-    std::printf("%6s %12s %12s\n", "units", "wall time", "ratio");
+    std::printf("nv820 write --no-backup (handshake, identify, erase, write and read back 4116 bytes) at 19200 baud 8N2\n");
+    std::printf("%6s %12s %8s %18s\n", "units", "wall time", "ratio", "cpu per unit");
     double one = 0;
-    for (const int count : {1, 2, 4, 8}) {
-        const double seconds = writeUnits(count, table);
-        if (seconds < 0) return 1;
-        if (count == 1) one = seconds;
-        std::printf("%6d %10.2f s %12.3f\n", count, seconds, seconds / one);
+    for (const int count : {1, 2, 4, 8, 16}) {
+        const Figures f = writeUnits(count, table);
+        if (f.wall < 0) return 1;
+        if (count == 1) one = f.wall;
+        std::printf("%6d %10.2f s %8.3f %15.1f ms\n", count, f.wall, f.wall / one, 1000 * f.cpu / count);
         std::fflush(stdout);
     }
     return 0;

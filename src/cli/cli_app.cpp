@@ -10,6 +10,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
 
 namespace nv::cli {
 
@@ -21,19 +24,36 @@ constexpr const char* kExitCodes =
 
 } // namespace
 
+void CliContext::openTrace() {
+    if (tracePath.empty() || trace) return;
+    trace = std::make_unique<WireTrace>(tracePath);
+    trace->note("", std::string("nv820 ") + kVersion + ": " + commandLine);
+}
+
+void CliContext::openLog() {
+    if (!logPath.empty() && !log) log = openAppendFile(logPath);
+}
+
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool terminal) {
-    CliContext context{out, err, terminal, defaultPortsFolder(), nullptr};
+    CliContext context{out, err, terminal, defaultPortsFolder(), 31, {}, {}, nullptr, {}, nullptr};
     CommandAction action;
-    std::string tracePath;
+    for (const std::string& a : args) context.commandLine += (context.commandLine.empty() ? "nv820 " : " ") + a;
+    if (args.empty()) context.commandLine = "nv820";
+    std::string portsDir;
 
     CLI::App app{"nv820: configure and program NV820 Zeda units from the command line", "nv820"};
     app.footer(kExitCodes);
     app.require_subcommand(1);
     app.fallthrough();
     app.set_version_flag("--version", std::string("nv820 ") + kVersion);
-    app.add_option("--trace", tracePath, "Record every byte on the wire, with its time and direction, in FILE")
+    app.add_option("--trace", context.tracePath,
+                   "Append every byte on the wire, with its time and direction, to FILE (a plain file; never truncated)")
         ->option_text("FILE");
-    app.add_option("--ports-dir", context.portsFolder,
+    app.add_option("--attempts", context.attempts,
+                   "Handshakes (50 ms apart) before a unit counts as not answering (default 31, as the window's Link)")
+        ->check(CLI::Range(1, 10000))
+        ->option_text("N");
+    app.add_option("--ports-dir", portsDir,
                    "Where COM1..COM16 resolve (default ~/.config/nv820-zeda/ports, then /dev/ttyS0..15)")
         ->option_text("DIR");
 
@@ -64,7 +84,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 
     try {
-        if (!tracePath.empty()) context.trace = std::make_unique<WireTrace>(tracePath);
+        if (!portsDir.empty()) {
+            std::error_code ec;
+            if (!std::filesystem::is_directory(portsDir, ec))
+                throw CliError(ExitCode::BadInput, "--ports-dir " + portsDir + ": not a folder; nothing was touched");
+            context.portsFolder = portsDir;
+        }
         return action ? action() : exitStatus(ExitCode::BadInput);
     } catch (const CliError& e) {
         err << "nv820: " << e.what() << "\n";

@@ -4,6 +4,7 @@
 // ports folder and the wire trace.
 
 #include "cli/exit_code.h"
+#include "cli/append_file.h"
 #include "cli/wire_trace.h"
 
 #include <functional>
@@ -22,7 +23,21 @@ struct CliContext {
     std::ostream& err;   // messages and progress
     bool terminal = false;
     std::string portsFolder;
+    // Handshakes before a unit counts as not answering (--attempts).
+    int attempts = 31;
+    // --trace FILE: opened by openTrace once the command's checks have passed.
+    std::string tracePath;
+    std::string commandLine;
     std::unique_ptr<WireTrace> trace;
+    // --log FILE (write, program-image): one JSON line appended per unit.
+    std::string logPath;
+    std::unique_ptr<AppendFile> log;
+
+    // Opens the trace when one was asked for and is not open yet, and starts
+    // it with the tool's version, the command line and the time.
+    void openTrace();
+    // Opens the log when one was asked for; done with the command's checks.
+    void openLog();
 };
 
 // A command's work, chosen while the command line is parsed and run after;

@@ -27,7 +27,7 @@ BoxResult CliUiHooks::showBox(const std::string& text, const std::string& captio
     std::string line = text;
     while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
     if (caption != kAppTitle) line = caption + " " + line;
-    m_board.message(m_row, line);
+    m_boxes.push_back(line);
     switch (buttons) {
     case BoxButtons::Ok: return BoxResult::Ok;
     case BoxButtons::OkCancel:
@@ -36,6 +36,11 @@ BoxResult CliUiHooks::showBox(const std::string& text, const std::string& captio
     case BoxButtons::YesNoDefaultNo: return BoxResult::No;
     }
     return BoxResult::Cancel;
+}
+
+void CliUiHooks::printBoxes() {
+    for (const std::string& line : m_boxes) m_board.message(m_row, line);
+    m_boxes.clear();
 }
 
 void CliUiHooks::sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }

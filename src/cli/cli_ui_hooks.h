@@ -2,10 +2,15 @@
 // The command line's side of UiHooks: the core's status texts and progress
 // become the unit's row on the progress board, its message boxes lines on
 // the error output. No box waits for an answer: a question is answered with
-// its cautious button (Cancel, No).
+// its cautious button (Cancel, No). The boxes are held until the unit's
+// operation ends: after a success they are printed, after a failure the one
+// message that names what happened says it instead, so nothing is said twice.
 
 #include "cli/progress_board.h"
 #include "common/ui_hooks.h"
+
+#include <string>
+#include <vector>
 
 namespace nv::cli {
 
@@ -22,6 +27,10 @@ public:
     void processEvents() override {}
     void sleepMs(int milliseconds) override;
 
+    // Prints the boxes held so far, and forgets them.
+    void printBoxes();
+    void dropBoxes() { m_boxes.clear(); }
+
     int row() const { return m_row; }
     ProgressBoard& board() { return m_board; }
 
@@ -30,6 +39,7 @@ private:
     int m_row;
     int m_maximum = 0;
     int m_position = 0;
+    std::vector<std::string> m_boxes;
 };
 
 } // namespace nv::cli

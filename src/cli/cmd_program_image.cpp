@@ -1,11 +1,20 @@
-// nv820 program-image: an S29 image into the image area of one or several
-// units at once, as the window's S29 Mode writes it.
+// nv820 program-image, read-image and verify-image: the image area
+// (0xE0000-0xEFFFF) of the units, as the window's S29 Mode writes it, with
+// the same care as the configuration: the unit identified first, what the
+// area held kept as S-records, every chunk read back.
 
+#include "cli/backups.h"
 #include "cli/cli_context.h"
+#include "cli/image_records.h"
+#include "cli/interrupts.h"
+#include "cli/output_files.h"
+#include "cli/unit_records.h"
 #include "cli/unit_runner.h"
 #include "link/image_programming.h"
 
 #include <CLI/CLI.hpp>
+
+#include <cstdio>
 
 namespace nv::cli {
 
@@ -14,41 +23,162 @@ struct ImageOptions {
     std::vector<std::string> ports;
     std::string file;
     bool allowSkipped = false;
+    bool noBackup = false;
+    bool repair = false;
+    bool force = false;
+    bool json = false;
+    std::string backupDir;
 };
+
+// The file as the loader reads it, refused before any unit is touched when
+// it holds nothing for the area or records had to be skipped.
+ProgramImage loadedImage(CliContext& context, const std::string& file, bool allowSkipped) {
+    ProgramImage image;
+    const ImageFileResult loaded = loadImageFile(file, image);
+    if (loaded.status == ImageFileStatus::FileError)
+        throw CliError(ExitCode::BadInput, file + ": cannot be read (missing, not a plain file, or over " +
+                                               std::to_string(kMaxImageFileSize / (1024 * 1024)) + " MB)");
+    if (firstLineHoldsData(readTextFile(file)))
+        context.err << file << ": warning: the first line holds a data record, which is read as the file's header "
+                               "and not programmed; put a header (S0) line first if its bytes belong in the image\n";
+    if (loaded.status == ImageFileStatus::NoData || image.ImageByteCount == 0)
+        throw CliError(ExitCode::BadInput, file + ": holds no data for the image area; is it an S29 image file?");
+    if (loaded.skippedRecords > 0 && !allowSkipped)
+        throw CliError(ExitCode::BadInput, file + ": " + skippedRecordsText(loaded.skippedRecords) +
+                                               " Check the file; --allow-skipped programs it anyway");
+    if (loaded.skippedRecords > 0) context.err << file << ": " << skippedRecordsText(loaded.skippedRecords) << "\n";
+    return image;
+}
+
+std::string hexAddress(std::uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%05X", address);
+    return text;
+}
+
+void portOption(CLI::App* sub, std::vector<std::string>& ports, bool several) {
+    CLI::Option* option = sub->add_option("--port,-p", ports,
+                                          several ? "A unit's port: COM1..COM16 or a device path; repeat for several units"
+                                                  : "The unit's port: COM1..COM16 or a device path");
+    option->required();
+    if (several)
+        option->take_all()->allow_extra_args(false);
+    else
+        option->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+}
 } // namespace
 
 void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     auto o = std::make_shared<ImageOptions>();
     CLI::App* sub = app.add_subcommand(
         "program-image", "Program an S29 image file into the image area (0xE0000-0xEFFFF) of the units on the ports");
-    sub->add_option("--port,-p", o->ports, "A unit's port: COM1..COM16 or a device path; repeat for several units")
-        ->required()
-        ->take_all()
-        ->allow_extra_args(false);
+    portOption(sub, o->ports, true);
     sub->add_option("file", o->file, "The image file (S-records with 24-bit addresses)")->required();
     sub->add_flag("--allow-skipped", o->allowSkipped,
                   "Program even when records of the file had to be skipped (damaged, or outside the image area)");
+    sub->add_flag("--no-backup", o->noBackup, "Do not read and save the units' image areas first");
+    sub->add_flag("--repair", o->repair,
+                  "Also program a unit whose model record names another model or does not check out (never an NV800)");
+    sub->add_option("--backup-dir", o->backupDir, "Where the backups go (default ~/.local/share/nv820-zeda/backups)")
+        ->option_text("DIR");
+    sub->add_option("--log", context.logPath, "Append one JSON line per unit programmed to FILE")->option_text("FILE");
+    sub->add_flag("--json", o->json, "Print the results as one JSON document");
     sub->callback([&context, &action, o] {
         action = [&context, o] {
-            ProgramImage image;
-            const ImageFileResult loaded = loadImageFile(o->file, image);
-            if (loaded.status == ImageFileStatus::FileError)
-                throw CliError(ExitCode::BadInput, o->file + ": cannot be read (missing, not a plain file, or over " +
-                                                       std::to_string(kMaxImageFileSize / (1024 * 1024)) + " MB)");
-            if (loaded.status == ImageFileStatus::NoData || image.ImageByteCount == 0)
-                throw CliError(ExitCode::BadInput, o->file + ": holds no data for the image area; is it an S29 image file?");
-            if (loaded.skippedRecords > 0 && !o->allowSkipped)
-                throw CliError(ExitCode::BadInput, o->file + ": " + skippedRecordsText(loaded.skippedRecords) +
-                                                       " Check the file; --allow-skipped programs it anyway");
-            if (loaded.skippedRecords > 0) context.err << o->file << ": " << skippedRecordsText(loaded.skippedRecords) << "\n";
+            const ProgramImage image = loadedImage(context, o->file, o->allowSkipped);
             const std::vector<PortTarget> targets = portTargets(o->ports, context.portsFolder);
+            const std::filesystem::path backups = o->backupDir.empty() ? defaultBackupFolder() : std::filesystem::path(o->backupDir);
+            if (!o->noBackup) {
+                prepareBackupFolder(backups);
+                context.err << "Backups go to " << backups.string() << "\n";
+            }
+            context.openLog();
             const std::string name = std::filesystem::path(o->file).filename().string();
-            const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks&, std::string& note) {
-                note = std::to_string(image.ImageByteCount) + " data bytes";
-                return s.programImage(image, name);
+            const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+                if (Outcome r = judgeForProgramming(s, o->repair, result.note); !r.ok()) return r;
+                if (!o->noBackup) {
+                    setUnitState(result.port, "image area being backed up (nothing written)");
+                    S29Image area{};
+                    Outcome r = s.readImageArea(area);
+                    if (!r.ok()) {
+                        r.detail = "no backup of the image area could be read, so nothing was written (--no-backup "
+                                   "programs without one). " + r.detail;
+                        return r;
+                    }
+                    auto path = backupPath(backups, s.target().label, std::chrono::system_clock::now());
+                    path.replace_extension(".s29");
+                    writeTextFile(path, imageAsS2Records(area), kPrivateFileMode);
+                    result.backup = path.string();
+                    hooks.board().message(hooks.row(), "image area backup saved to " + path.string());
+                }
+                if (interruptRequested()) return stoppedOutcome();
+                setUnitState(result.port, "image area erased and being written: it is finished and read back first");
+                if (Outcome r = s.programImage(image, name); !r.ok()) return r;
+                setUnitState(result.port, "image written and verified");
+                std::string note = std::to_string(image.ImageByteCount) + " data bytes";
+                if (!result.backup.empty()) note += "; backup " + result.backup;
+                result.note = result.note.empty() ? note : result.note + "; " + note;
+                return Outcome{};
             });
-            printSummary(context.out, results);
-            return exitStatus(overallCode(results));
+            logResults(context, "program-image", results);
+            const int status = finalStatus(results);
+            if (o->json)
+                context.out << resultsJson("program-image", status, results).dump(2) << "\n";
+            else
+                printSummary(context.out, results);
+            return status;
+        };
+    });
+
+    auto r = std::make_shared<ImageOptions>();
+    CLI::App* read = app.add_subcommand("read-image", "Read the unit's image area (0xE0000-0xEFFFF) into an S-record file");
+    portOption(read, r->ports, false);
+    read->add_option("--output,-o", r->file, "The S-record file to write")->required()->option_text("FILE");
+    read->add_flag("--force", r->force, "Replace the file if it exists");
+    read->callback([&context, &action, r] {
+        action = [&context, r] {
+            checkOutputPath(r->file, r->force);
+            const auto results = runOnUnits(context, portTargets(r->ports, context.portsFolder),
+                                            [&](UnitSession& s, CliUiHooks& hooks, UnitResult&) {
+                                                if (Outcome j = judgeForReading(s, hooks); !j.ok()) return j;
+                                                S29Image area{};
+                                                Outcome got = s.readImageArea(area);
+                                                if (!got.ok()) return got;
+                                                writeTextFile(r->file, imageAsS2Records(area));
+                                                hooks.board().message(hooks.row(), "saved " + r->file);
+                                                return got;
+                                            });
+            return finalStatus(results);
+        };
+    });
+
+    auto v = std::make_shared<ImageOptions>();
+    CLI::App* verify = app.add_subcommand("verify-image", "Compare the unit's image area with an S-record file; exit 1 when they differ");
+    portOption(verify, v->ports, false);
+    verify->add_option("file", v->file, "The image file (S-records with 24-bit addresses)")->required();
+    verify->callback([&context, &action, v] {
+        action = [&context, v] {
+            const ProgramImage image = loadedImage(context, v->file, true);
+            std::vector<std::uint32_t> differing;
+            const auto results = runOnUnits(context, portTargets(v->ports, context.portsFolder),
+                                            [&](UnitSession& s, CliUiHooks& hooks, UnitResult&) {
+                                                if (Outcome j = judgeForReading(s, hooks); !j.ok()) return j;
+                                                S29Image area{};
+                                                Outcome got = s.readImageArea(area);
+                                                if (!got.ok()) return got;
+                                                for (std::size_t i = 0; i < area.size(); ++i)
+                                                    if (area[i] != image.bytes[i])
+                                                        differing.push_back(kS29ImageAddress + static_cast<std::uint32_t>(i));
+                                                return got;
+                                            });
+            if (!results[0].outcome.ok()) return finalStatus(results);
+            if (differing.empty()) {
+                context.out << results[0].port << " holds " << v->file << "\n";
+                return finalStatus(results);
+            }
+            context.out << results[0].port << " differs from " << v->file << " in " << differing.size() << " bytes, first at "
+                        << hexAddress(differing.front()) << "\n";
+            return exitStatus(ExitCode::Refused);
         };
     });
 }

@@ -3,6 +3,7 @@
 #include "cli/cli_context.h"
 #include "cli/output_files.h"
 #include "cli/table_io.h"
+#include "cli/unit_records.h"
 #include "cli/unit_runner.h"
 
 #include <CLI/CLI.hpp>
@@ -14,6 +15,7 @@ struct ReadOptions {
     std::string port;
     std::string output;
     bool force = false;
+    bool json = false;
 };
 } // namespace
 
@@ -21,20 +23,34 @@ void addReadCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     auto o = std::make_shared<ReadOptions>();
     CLI::App* sub = app.add_subcommand("read", "Read what the unit holds into a table file (.tbl)");
     sub->add_option("--port,-p", o->port, "The unit's port: COM1..COM16 or a device path")->required();
-    sub->add_option("--output,-o", o->output, "The table file to write")->required()->option_text("FILE");
+    sub->add_option("--output,-o", o->output, "The table file to write; - for the standard output")->required()->option_text("FILE");
     sub->add_flag("--force", o->force, "Replace the file if it exists");
+    sub->add_flag("--json", o->json, "Print the result as one JSON document");
     sub->callback([&context, &action, o] {
         action = [&context, o] {
-            checkOutputPath(o->output, o->force);
+            const bool toOutput = o->output == kStandardStream;
+            if (toOutput && o->json)
+                throw CliError(ExitCode::BadInput, "-o - and --json both want the standard output; give a file name");
+            if (!toOutput) checkOutputPath(o->output, o->force);
             const std::vector<PortTarget> targets = portTargets({o->port}, context.portsFolder);
-            const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, std::string&) {
+            const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, UnitResult&) {
+                if (Outcome r = judgeForReading(s, hooks); !r.ok()) return r;
                 Outcome r = s.read();
                 if (!r.ok()) return r;
-                saveTable(s.image(), o->output);
-                hooks.board().message(hooks.row(), "saved " + o->output);
+                if (toOutput) {
+                    writeTableTo(s.image(), context.out);
+                } else {
+                    saveTable(s.image(), o->output);
+                    hooks.board().message(hooks.row(), "saved " + o->output);
+                }
                 return r;
             });
-            return exitStatus(results[0].outcome.code);
+            if (o->json) {
+                nlohmann::ordered_json doc = resultsJson("read", finalStatus(results), results);
+                doc["output"] = results[0].outcome.ok() ? nlohmann::ordered_json(o->output) : nlohmann::ordered_json(nullptr);
+                context.out << doc.dump(2) << "\n";
+            }
+            return finalStatus(results);
         };
     });
 }

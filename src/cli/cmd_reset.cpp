@@ -14,8 +14,12 @@ void addResetCommand(CLI::App& app, CliContext& context, CommandAction& action) 
     sub->callback([&context, &action, port] {
         action = [&context, port] {
             const auto results = runOnUnits(context, portTargets({*port}, context.portsFolder),
-                                            [](UnitSession& s, CliUiHooks&, std::string&) { return s.reset(); });
-            return exitStatus(results[0].outcome.code);
+                                            [](UnitSession& s, CliUiHooks&, UnitResult&) {
+                                                if (s.identification().kind == DeviceResultKind::OldModel)
+                                                    return outcomeOf(s.identification(), "Identification");
+                                                return s.reset();
+                                            });
+            return finalStatus(results);
         };
     });
 }

@@ -7,6 +7,8 @@
 #include "cli/table_io.h"
 #include "config/value_codes.h"
 
+#include "config/unit_text.h"
+
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -30,12 +32,12 @@ nlohmann::ordered_json showJson(const UnitImage& image) {
         const KeyRow row = keyRow(image, key);
         keys.push_back({{"index", row.index},
                         {"key", keyName(key)},
-                        {"capcode", latin1ToUtf8(row.capcode)},
+                        {"capcode", utf8FromUnitText(row.capcode)},
                         {"type", codeText(kMessageTypes, row.typeCode)},
                         {"function_bits", row.functionBits},
                         {"canned", row.canned},
                         {"baud", codeText(kBaudCodes, row.baudCode)},
-                        {"message", latin1ToUtf8(row.message)},
+                        {"message", utf8FromUnitText(row.message)},
                         {"message_length", row.messageLength}});
     }
     nlohmann::ordered_json config = nlohmann::ordered_json::object();
@@ -43,7 +45,7 @@ nlohmann::ordered_json showJson(const UnitImage& image) {
     nlohmann::ordered_json words = nlohmann::ordered_json::array();
     std::string frequency;
     for (const NamedField& f : namedFields(image)) {
-        if (f.group == FieldGroup::Config) config[f.name] = latin1ToUtf8(f.value);
+        if (f.group == FieldGroup::Config) config[f.name] = f.value;
         if (f.group != FieldGroup::Synth) continue;
         if (f.name == "Frequency") frequency = f.value;
         else if (!f.compared) words.push_back(f.value);
@@ -78,7 +80,7 @@ void addShowCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     auto json = std::make_shared<bool>(false);
     CLI::App* sub = app.add_subcommand(
         "show", "Show every key, every configuration field, the frequency and the register words of a table file");
-    sub->add_option("file", *file, "The table file (.tbl)")->required();
+    sub->add_option("file", *file, "The table file (.tbl); - for the standard input")->required();
     sub->add_flag("--json", *json, "Print JSON instead of text");
     sub->callback([&context, &action, file, json] {
         action = [&context, file, json] {

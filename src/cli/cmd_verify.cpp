@@ -1,11 +1,15 @@
-// nv820 verify: whether the unit holds a table file, field by field.
+// nv820 verify: whether the unit holds a table file, field by field, and
+// the model record a write of it leaves.
 
 #include "cli/cli_context.h"
 #include "cli/field_diff.h"
 #include "cli/table_io.h"
+#include "cli/unit_records.h"
 #include "cli/unit_runner.h"
 
 #include <CLI/CLI.hpp>
+
+#include <algorithm>
 
 namespace nv::cli {
 
@@ -13,32 +17,66 @@ namespace {
 struct VerifyOptions {
     std::string port;
     std::string file;
+    bool json = false;
 };
+
+// What is wrong with the unit's model record, which a write leaves naming
+// this model and carrying the sum of the configuration block written with it.
+std::string modelRecordProblem(const UnitImage& unit) {
+    const auto& record = unit.modelImage;
+    if (isBlank(std::span(record).first(model::kNameSize)))
+        return "Model record: erased (a write was cut short before its end)";
+    UnitImage expected = unit;
+    expected.buildModelRecord(false);
+    if (!std::equal(record.begin(), record.begin() + model::kNameSize, expected.modelImage.begin()))
+        return "Model record: does not name NV820Dizi";
+    if (record[model::kSumLow] != expected.modelImage[model::kSumLow] ||
+        record[model::kSumHigh] != expected.modelImage[model::kSumHigh])
+        return "Model record: its sum does not match the configuration the unit holds";
+    return {};
+}
 } // namespace
 
 void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     auto o = std::make_shared<VerifyOptions>();
     CLI::App* sub = app.add_subcommand("verify", "Compare what the unit holds with a table file; exit 1 when they differ");
     sub->add_option("--port,-p", o->port, "The unit's port: COM1..COM16 or a device path")->required();
-    sub->add_option("file", o->file, "The table file (.tbl)")->required();
+    sub->add_option("file", o->file, "The table file (.tbl); - for the standard input")->required();
+    sub->add_flag("--json", o->json, "Print the result as one JSON document");
     sub->callback([&context, &action, o] {
         action = [&context, o] {
             const UnitImage table = loadTable(o->file);
             std::vector<std::string> differences;
             const auto results = runOnUnits(context, portTargets({o->port}, context.portsFolder),
-                                            [&](UnitSession& s, CliUiHooks&, std::string&) {
+                                            [&](UnitSession& s, CliUiHooks& hooks, UnitResult&) {
+                                                if (Outcome r = judgeForReading(s, hooks); !r.ok()) return r;
                                                 Outcome r = s.read();
                                                 if (!r.ok()) return r;
                                                 // The configuration as the unit stores it: Read
                                                 // puts the firmware's own version over its bytes.
                                                 s.image().loadConfigFromImage();
                                                 differences = fieldDifferences(table, s.image());
+                                                if (const std::string p = modelRecordProblem(s.image()); !p.empty())
+                                                    differences.push_back(p);
                                                 return r;
                                             });
-            if (!results[0].outcome.ok()) return exitStatus(results[0].outcome.code);
+            if (o->json) {
+                const int status = !results[0].outcome.ok() ? finalStatus(results)
+                                   : differences.empty()    ? finalStatus(results)
+                                                            : exitStatus(ExitCode::Refused);
+                nlohmann::ordered_json doc = resultsJson("verify", status, results);
+                doc["file"] = o->file;
+                if (results[0].outcome.ok()) {
+                    doc["holds"] = differences.empty();
+                    doc["differences"] = differences;
+                }
+                context.out << doc.dump(2) << "\n";
+                return status;
+            }
+            if (!results[0].outcome.ok()) return finalStatus(results);
             if (differences.empty()) {
                 context.out << results[0].port << " holds " << o->file << "\n";
-                return exitStatus(ExitCode::Done);
+                return finalStatus(results);
             }
             context.out << results[0].port << " differs from " << o->file << " (file -> unit):\n";
             for (const std::string& d : differences) context.out << "  " << d << "\n";

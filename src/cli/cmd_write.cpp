@@ -3,7 +3,11 @@
 
 #include "cli/backups.h"
 #include "cli/cli_context.h"
+#include "cli/interrupts.h"
+#include "cli/table_checks.h"
+#include "cli/station.h"
 #include "cli/table_io.h"
+#include "cli/unit_records.h"
 #include "cli/unit_runner.h"
 
 #include <CLI/CLI.hpp>
@@ -16,8 +20,22 @@ struct WriteOptions {
     std::string file;
     bool reset = false;
     bool noBackup = false;
+    bool repair = false;
+    bool station = false;
+    bool json = false;
     std::string backupDir;
 };
+
+// The table as the unit will take it, refused with every field no window
+// would have let through.
+UnitImage checkedTable(const std::string& file) {
+    UnitImage table = loadTable(file);
+    const std::vector<std::string> problems = tableContentProblems(table);
+    if (problems.empty()) return table;
+    std::string text = file + ": holds values the window does not accept; nothing was written:";
+    for (const std::string& p : problems) text += "\n  " + p;
+    throw CliError(ExitCode::BadInput, text);
+}
 } // namespace
 
 void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) {
@@ -28,41 +46,67 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
         ->required()
         ->take_all()
         ->allow_extra_args(false);
-    sub->add_option("file", o->file, "The table file (.tbl) to write")->required();
+    sub->add_option("file", o->file, "The table file (.tbl) to write; - for the standard input")->required();
     sub->add_flag("--reset", o->reset, "Reset each unit after a successful write");
     sub->add_flag("--no-backup", o->noBackup, "Do not read and save the units' contents first");
+    sub->add_flag("--repair", o->repair,
+                  "Also write a unit whose model record names another model or does not check out (never an NV800)");
+    sub->add_flag("--station", o->station,
+                  "Production line: on every port, program each unit that answers, then wait for the next, until Ctrl+C");
+    sub->add_option("--log", context.logPath, "Append one JSON line per unit programmed to FILE")->option_text("FILE");
+    sub->add_flag("--json", o->json, "Print the results as one JSON document");
     sub->add_option("--backup-dir", o->backupDir, "Where the backups go (default ~/.local/share/nv820-zeda/backups)")
         ->option_text("DIR");
     sub->callback([&context, &action, o] {
         action = [&context, o] {
             // Everything that can be refused is refused before a unit is touched.
-            const UnitImage table = loadTable(o->file);
+            const UnitImage table = checkedTable(o->file);
             const std::vector<PortTarget> targets = portTargets(o->ports, context.portsFolder);
             const std::filesystem::path backups = o->backupDir.empty() ? defaultBackupFolder() : std::filesystem::path(o->backupDir);
             if (!o->noBackup) {
                 prepareBackupFolder(backups);
                 context.err << "Backups go to " << backups.string() << "\n";
             }
-            const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, std::string& note) {
-                if (Outcome r = s.identifyForWrite(); !r.ok()) return r;
+            context.openLog();
+            const UnitJob job = [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+                if (Outcome r = judgeForProgramming(s, o->repair, result.note); !r.ok()) return r;
                 if (!o->noBackup) {
-                    if (Outcome r = s.read(); !r.ok()) {
+                    setUnitState(result.port, "being backed up (nothing written)");
+                    Outcome r = s.read();
+                    if (r.kind == DeviceResultKind::NoConfiguration) {
+                        // An erased or half-written unit has nothing whole to keep.
+                        result.backup = "none (the unit held no configuration)";
+                    } else if (!r.ok()) {
                         r.detail = "no backup could be read, so nothing was written (--no-backup writes without one). " + r.detail;
                         return r;
+                    } else {
+                        const auto path = backupPath(backups, s.target().label, std::chrono::system_clock::now());
+                        saveTable(s.image(), path, kPrivateFileMode);
+                        result.backup = path.string();
+                        hooks.board().message(hooks.row(), "backup saved to " + path.string());
                     }
-                    const auto path = backupPath(backups, s.target().label, std::chrono::system_clock::now());
-                    saveTable(s.image(), path, kPrivateFileMode);
-                    note = "backup " + path.string();
-                    hooks.board().message(hooks.row(), "backup saved to " + path.string());
                 }
+                if (interruptRequested()) return stoppedOutcome();
+                setUnitState(result.port, "erased and being written: it is finished and read back first");
                 s.image() = table;
                 if (Outcome r = s.write(); !r.ok()) return r;
+                setUnitState(result.port, "written and verified");
+                result.model = model::kModelName;
+                std::string note = result.backup.empty() ? std::string() : "backup " + result.backup;
+                if (!result.note.empty()) note = result.note + (note.empty() ? "" : "; " + note);
+                result.note = note;
                 if (o->reset) return s.reset();
-                s.closePort();
                 return Outcome{};
-            });
-            printSummary(context.out, results);
-            return exitStatus(overallCode(results));
+            };
+            if (o->station) return runStation(context, targets, job, "write");
+            const auto results = runOnUnits(context, targets, job);
+            logResults(context, "write", results);
+            const int status = finalStatus(results);
+            if (o->json)
+                context.out << resultsJson("write", status, results).dump(2) << "\n";
+            else
+                printSummary(context.out, results);
+            return status;
         };
     });
 }

@@ -1,5 +1,7 @@
 #include "cli/key_csv.h"
 
+#include "config/unit_text.h"
+
 #include "cli/csv_text.h"
 #include "cli/exit_code.h"
 #include "cli/key_row.h"
@@ -17,30 +19,6 @@ namespace {
 
 constexpr std::size_t kColumns = 8;
 
-
-// UTF-8 (already checked well-formed) back to one byte per character;
-// nothing when a character has no byte.
-std::optional<std::string> utf8ToLatin1(const std::string& text, std::string& refused) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            out += text[i];
-            continue;
-        }
-        std::size_t length = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
-        unsigned cp = length == 2 ? b & 0x1Fu : length == 3 ? b & 0x0Fu : b & 0x07u;
-        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-        if (cp > 0xFF) {
-            refused = text.substr(i, length);
-            return std::nullopt;
-        }
-        out += static_cast<char>(cp);
-        i += length - 1;
-    }
-    return out;
-}
 
 [[noreturn]] void refuse(std::size_t line, const std::string& reason) {
     throw CliError(ExitCode::BadInput, "line " + std::to_string(line) + ": " + reason + "; nothing was written");
@@ -113,9 +91,12 @@ void applyRow(const CsvRecord& row, UnitImage& image, std::array<bool, kKeyCount
         refuse(row.line, "baud " + f[6] + " differs from an earlier row's; the unit has one baud rate for all keys");
     baudPosition = baud;
 
-    std::string refusedChar;
-    const std::optional<std::string> message = utf8ToLatin1(f[7], refusedChar);
-    if (!message) refuse(row.line, "message: the character \"" + refusedChar + "\" cannot be stored (one byte per character)");
+    const UnitTextEncoding encoded = unitTextFromUtf8(f[7]);
+    if (encoded.refused)
+        refuse(row.line, "message: the character " + describeCharacter(*encoded.refused) +
+                             " cannot be stored: the unit holds only the characters of Windows-1252, one byte each");
+    if (encoded.invalidUtf8) refuse(row.line, "message is not UTF-8 text");
+    const std::optional<std::string> message = encoded.bytes;
     if (message->find('\0') != std::string::npos) refuse(row.line, "message holds a zero character");
     if (!message->empty() && !canned) refuse(row.line, "message given while canned is 0; set canned to 1 to keep it");
     if (type == 1) {  // Numeric
@@ -134,19 +115,6 @@ void applyRow(const CsvRecord& row, UnitImage& image, std::array<bool, kKeyCount
 
 } // namespace
 
-std::string latin1ToUtf8(const std::string& bytes) {
-    std::string out;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        }
-    }
-    return out;
-}
 
 std::string exportKeysCsv(const UnitImage& image) {
     std::string out = std::string(kKeyCsvHeader) + "\r\n";
@@ -159,13 +127,13 @@ std::string exportKeysCsv(const UnitImage& image) {
         const std::vector<std::string> cells{
             std::to_string(row.index),
             keyName(key),
-            latin1ToUtf8(row.capcode),
+            utf8FromUnitText(row.capcode),
             typePosition < 0 ? "code " + std::to_string(row.typeCode)
                              : std::string(kMessageTypes[static_cast<std::size_t>(typePosition)].text),
             std::to_string(row.functionBits),
             std::to_string(row.canned),
             baud.substr(0, baud.find(' ')),
-            latin1ToUtf8(row.message),
+            utf8FromUnitText(row.message),
         };
         for (std::size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + csvField(cells[i]);
         out += "\r\n";

@@ -9,8 +9,8 @@
 // message filter, the 80-byte slot, one baud rate for all keys) and refuses
 // the whole sheet at its first bad row, naming the line and the reason.
 //
-// The unit stores one byte per character; the sheet is UTF-8, and a message
-// byte from 0x80 up is the character of that code (Latin-1), both ways.
+// The unit stores one byte per character, in Windows-1252; the sheet is
+// UTF-8, and a character that code page cannot hold is refused by name.
 
 #include "config/unit_image.h"
 
@@ -20,10 +20,6 @@
 namespace nv::cli {
 
 inline constexpr const char* kKeyCsvHeader = "index,key,capcode,type,function_bits,canned,baud,message";
-
-// Stored bytes as UTF-8: one character per byte, a byte from 0x80 up being
-// the character of that code, so the result is always valid UTF-8.
-std::string latin1ToUtf8(const std::string& bytes);
 
 std::string exportKeysCsv(const UnitImage& image);
 

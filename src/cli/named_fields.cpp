@@ -1,5 +1,7 @@
 #include "cli/named_fields.h"
 
+#include "config/unit_text.h"
+
 #include "cli/key_row.h"
 #include "config/editing_rules.h"
 #include "link/connection.h"
@@ -74,6 +76,8 @@ std::string quoted(const std::string& text) {
         if (c == '\n') out += "\\n";
         else if (c == '\r') out += "\\r";
         else if (c == '"' || c == '\\') { out += '\\'; out += c; }
+        else if (u >= 0x80 && u != 0x81 && u != 0x8D && u != 0x8F && u != 0x90 && u != 0x9D)
+            out += utf8FromUnitText(std::string_view(&c, 1));  // the code page's character, as UTF-8
         else if (u < 0x20 || u >= 0x7F) {
             char esc[8];
             std::snprintf(esc, sizeof esc, "\\x%02X", u);

@@ -10,19 +10,48 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <random>
 
 namespace nv::cli {
 
 namespace fs = std::filesystem;
 
-void checkOutputPath(const fs::path& path, bool force) {
+namespace {
+
+// Whether a new file can be made in folder: tried, as permissions alone do
+// not tell (read-only mounts, access lists).
+bool folderTakesNewFiles(const fs::path& folder) {
+    std::random_device random;
+    const fs::path probe = folder / (".nv820-probe-" + std::to_string(random()));
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(path, ec)) && !force)
+    if (fs::exists(fs::symlink_status(probe, ec))) return true;  // leave another's file alone; the save will tell
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    fs::remove(probe, ec);
+    return true;
+}
+
+} // namespace
+
+void checkOutputPath(const fs::path& path, bool force) {
+    if (path.empty()) throw CliError(ExitCode::BadInput, "the output file name is empty; give a file name");
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    const bool present = fs::exists(fs::symlink_status(path, ec));
+    if (fs::is_directory(status)) throw CliError(ExitCode::BadInput, path.string() + " is a folder, not a file");
+    if (present && !force)
         throw CliError(ExitCode::BadInput, path.string() + " exists; give --force to replace it, or another name");
+    // --force replaces a plain file only: a device, a FIFO or a socket there
+    // is something else's, and a link to nothing would be followed to a new file.
+    if (present && !fs::is_regular_file(status))
+        throw CliError(ExitCode::BadInput, path.string() + " is not a plain file (a device, a FIFO, or a link to nothing); "
+                                                           "--force replaces only a plain file");
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, ec))
         throw CliError(ExitCode::BadInput, "the folder " + folder.string() + " does not exist; create it first");
-    if (fs::is_directory(path, ec)) throw CliError(ExitCode::BadInput, path.string() + " is a folder, not a file");
+    if (!folderTakesNewFiles(folder))
+        throw CliError(ExitCode::BadInput, "the folder " + folder.string() + " cannot be written to; check its permissions");
 }
 
 void writeReplacement(FileReplacement& replacement, const fs::path& path, std::span<const Byte> bytes) {

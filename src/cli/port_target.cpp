@@ -17,29 +17,6 @@ namespace nv::cli {
 
 namespace fs = std::filesystem;
 
-class PrivatePortsFolder {
-public:
-    explicit PrivatePortsFolder(const std::string& device) {
-        std::string pattern = (fs::temp_directory_path() / "nv820-port-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            throw CliError(ExitCode::LinkFailure, "cannot make a temporary folder for the port " + device);
-        m_path = pattern;
-        std::error_code ec;
-        fs::create_symlink(fs::absolute(device, ec), fs::path(m_path) / "COM1", ec);
-        if (ec) throw CliError(ExitCode::LinkFailure, "cannot prepare the port " + device + ": " + ec.message());
-    }
-    ~PrivatePortsFolder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    PrivatePortsFolder(const PrivatePortsFolder&) = delete;
-    PrivatePortsFolder& operator=(const PrivatePortsFolder&) = delete;
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 namespace {
 
 // 0..15 for "COM1".."COM16" (any case, a blank allowed before the number).
@@ -57,6 +34,14 @@ std::optional<int> comIndex(const std::string& name) {
     return n - 1;
 }
 
+// The device file a name leads to now, every link followed; the name itself
+// when it leads nowhere (the open then says so).
+std::string resolvedOnce(const std::string& device) {
+    std::error_code ec;
+    const fs::path target = fs::canonical(device, ec);
+    return ec ? device : target.string();
+}
+
 } // namespace
 
 PortTarget portTarget(const std::string& name, const std::string& portsFolder) {
@@ -67,14 +52,15 @@ PortTarget portTarget(const std::string& name, const std::string& portsFolder) {
         target.comIndex = *index;
         target.label = portNameForIndex(*index);
         target.device = resolvePortDevice(target.label, portsFolder);
+        target.openPath = resolvedOnce(target.device);
         return target;
     }
     if (name.find('/') == std::string::npos)
         throw CliError(ExitCode::BadInput, "\"" + name + "\" is no port: name one of COM1 to COM16, or a device such as /dev/ttyUSB0");
-    target.privateFolder = std::make_shared<PrivatePortsFolder>(name);
-    target.portsFolder = target.privateFolder->path();
+    target.portsFolder = portsFolder;
     target.comIndex = 0;
     target.device = name;
+    target.openPath = resolvedOnce(name);
     return target;
 }
 
@@ -96,25 +82,25 @@ std::vector<PortTarget> portTargets(const std::vector<std::string>& names, const
     return targets;
 }
 
-std::optional<std::string> portProblem(const PortTarget& target) {
-    const std::string where = target.label == target.device ? target.label : target.label + " (" + target.device + ")";
+namespace {
+std::string whereText(const PortTarget& target) {
+    return target.label == target.device ? target.label : target.label + " (" + target.device + ")";
+}
+} // namespace
+
+std::optional<std::string> missingDeviceText(const PortTarget& target) {
     std::error_code ec;
-    if (!fs::exists(target.device, ec)) {
-        return where + ": no such device. Check the cable or adapter, or point the COM entry at it: ln -sf /dev/ttyUSB0 " +
-               (fs::path(defaultPortsFolder()) / target.label).string() + " (nv820 ports lists what is there)";
-    }
-    TCommPort port(target.portsFolder);
-    try {
-        port.OpenWith(kLinkBaudRate, portNameForIndex(target.comIndex), kLinkFraming8N2);
-        port.Close();
-        return std::nullopt;
-    } catch (const ECommError& e) {
-        const int error = static_cast<int>(e.SystemError);
-        if (error == EBUSY || error == EWOULDBLOCK)
-            return where + ": busy, another program holds it. Close that program (or the other nv820) and try again";
-        if (error == EACCES || error == EPERM) return where + ": no permission. " + permissionAdvice(target.device);
-        return where + ": cannot be opened (" + std::string(std::strerror(error)) + ")";
-    }
+    if (fs::exists(target.device, ec)) return std::nullopt;
+    return whereText(target) + ": no such device. Check the cable or adapter, or point the COM entry at it: ln -sf /dev/ttyUSB0 " +
+           (fs::path(defaultPortsFolder()) / target.label).string() + " (nv820 ports lists what is there)";
+}
+
+std::string openFailureText(const PortTarget& target, const ECommError& e) {
+    const int error = static_cast<int>(e.SystemError);
+    if (error == EBUSY || error == EWOULDBLOCK)
+        return whereText(target) + ": busy, another program holds it. Close that program (or the other nv820) and try again";
+    if (error == EACCES || error == EPERM) return whereText(target) + ": no permission. " + permissionAdvice(target.device);
+    return whereText(target) + ": cannot be opened (" + std::string(std::strerror(error)) + ")";
 }
 
 } // namespace nv::cli

@@ -1,27 +1,57 @@
 #include "cli/unit_runner.h"
 
-#include <new>
+#include "cli/interrupts.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <thread>
 
 namespace nv::cli {
-
-namespace {
 
 UnitResult runOne(CliContext& context, const PortTarget& target, ProgressBoard& board, int row, const UnitJob& job) {
     UnitResult result;
     result.port = target.label;
     const auto start = std::chrono::steady_clock::now();
+    setUnitState(target.label, "not yet touched");
     try {
         CliUiHooks hooks(board, row);
         std::unique_ptr<WireTap> tap = context.trace ? context.trace->tapFor(target.label) : nullptr;
         UnitSession session(target, hooks, tap.get());
-        result.outcome = session.checkPort();
-        if (result.outcome.ok()) result.outcome = job(session, hooks, result.note);
+        if (interruptRequested()) {
+            result.outcome = stoppedOutcome();
+            result.stopped = true;
+        } else {
+            result.outcome = session.checkPort();
+            if (context.trace)
+                context.trace->note(target.label, result.outcome.ok() ? "opened " + target.device
+                                                                      : "not opened: " + result.outcome.detail);
+            if (result.outcome.ok()) {
+                setUnitState(target.label, "being identified (nothing written)");
+                result.outcome = session.link(context.attempts);
+                // A stop asked for during the handshakes is no silent unit.
+                if (result.outcome.kind == DeviceResultKind::NoHandshake && interruptRequested())
+                    result.outcome = stoppedOutcome();
+            }
+            if (result.outcome.ok()) {
+                result.firmware = session.firmware();
+                const DeviceResult& id = session.identification();
+                if (id.kind == DeviceResultKind::WrongModel) result.model = id.detail;
+                if (id.kind == DeviceResultKind::OldModel) result.model = "NV800";
+                result.outcome = job(session, hooks, result);
+            }
+            result.stopped = result.outcome.stopped;
+            if (result.outcome.ok()) hooks.printBoxes();
+            session.closePort();
+            if (context.trace) context.trace->note(target.label, "closed");
+        }
+        // A failure after the unit began to change is the only one that
+        // leaves it other than it was.
+        if (!result.outcome.ok() && result.state.empty())
+            result.state = session.unitChanged() ? "erased or partly written: write it again before use"
+                                                 : "as it was (nothing written)";
     } catch (const CliError& e) {
         result.outcome = {e.code(), e.what()};
     } catch (const std::bad_alloc&) {
@@ -29,19 +59,20 @@ UnitResult runOne(CliContext& context, const PortTarget& target, ProgressBoard& 
     } catch (const std::exception& e) {
         result.outcome = {ExitCode::LinkFailure, std::string("unexpected failure: ") + e.what()};
     }
+    if (!result.outcome.ok() && result.state.empty()) result.state = "as it was (nothing written)";
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    setUnitState(target.label, result.outcome.ok() ? "done" : "FAILED; unit " + result.state);
     if (result.outcome.ok()) {
         board.finish(row, "done");
     } else {
-        board.message(row, result.outcome.detail);
-        board.finish(row, "FAILED");
+        board.message(row, result.outcome.detail + "; unit " + result.state);
+        board.finish(row, result.stopped ? "STOPPED" : "FAILED");
     }
     return result;
 }
 
-} // namespace
-
 std::vector<UnitResult> runOnUnits(CliContext& context, const std::vector<PortTarget>& targets, const UnitJob& job) {
+    context.openTrace();
     ProgressBoard board(context.err, context.terminal);
     std::vector<int> rows;
     for (const PortTarget& t : targets) rows.push_back(board.addRow(t.label));
@@ -55,6 +86,11 @@ std::vector<UnitResult> runOnUnits(CliContext& context, const std::vector<PortTa
         for (std::thread& t : threads) t.join();
     }
     board.close();
+    clearUnitStates();
+    if (context.trace) {
+        const ExitCode code = overallCode(results);
+        context.trace->note("", "outcome: exit " + std::to_string(interruptRequested() ? interruptExitStatus() : exitStatus(code)));
+    }
     return results;
 }
 
@@ -69,8 +105,13 @@ void printSummary(std::ostream& out, const std::vector<UnitResult>& results) {
     for (const UnitResult& r : results) {
         char time[32];
         std::snprintf(time, sizeof time, "%.1f s", r.seconds);
-        const std::string detail = r.outcome.ok() ? r.note : r.outcome.detail;
-        out << pad(r.port, width + 2) << pad(r.outcome.ok() ? "done" : "FAILED", 8) << pad(time, 9) << detail << "\n";
+        std::string detail = r.outcome.ok() ? r.note : r.outcome.detail;
+        if (!r.outcome.ok()) {
+            detail += "; unit " + r.state;
+            if (!r.backup.empty()) detail += "; backup " + r.backup;
+        }
+        const char* word = r.outcome.ok() ? "done" : r.stopped ? "STOPPED" : "FAILED";
+        out << pad(r.port, width + 2) << pad(word, 8) << pad(time, 9) << detail << "\n";
     }
     out << std::flush;
 }
@@ -80,6 +121,43 @@ ExitCode overallCode(const std::vector<UnitResult>& results) {
     for (const UnitResult& r : results)
         if (exitStatus(r.outcome.code) > exitStatus(code)) code = r.outcome.code;
     return code;
+}
+
+int finalStatus(const std::vector<UnitResult>& results) {
+    if (interruptRequested()) return interruptExitStatus();
+    return exitStatus(overallCode(results));
+}
+
+Outcome stoppedOutcome() {
+    Outcome o{ExitCode::Refused,
+              std::string("stopped by ") + (interruptSignal() == 15 ? "SIGTERM" : "Ctrl+C") + " before the unit was touched"};
+    o.stopped = true;
+    return o;
+}
+
+Outcome judgeForProgramming(const UnitSession& session, bool repair, std::string& note) {
+    const DeviceResult& id = session.identification();
+    if (id.ok()) return {};
+    Outcome verdict = outcomeOf(id, "Identification");
+    if (id.kind == DeviceResultKind::OldModel) return verdict;
+    if (!repair) {
+        verdict.detail += "; nothing was written. This tool does not reprogram a unit it did not recognise: "
+                          "--repair overwrites it";
+        return verdict;
+    }
+    note = "repaired: overwrote a unit whose " +
+           (id.kind == DeviceResultKind::WrongModel ? "model record named \"" + id.detail + "\""
+                                                    : std::string("model record did not check out"));
+    return {};
+}
+
+Outcome judgeForReading(const UnitSession& session, CliUiHooks& hooks) {
+    const DeviceResult& id = session.identification();
+    if (id.kind == DeviceResultKind::OldModel) return outcomeOf(id, "Identification");
+    if (id.ok()) return {};
+    hooks.dropBoxes();
+    hooks.board().message(hooks.row(), "warning: " + outcomeOf(id, "Identification").detail);
+    return {};
 }
 
 } // namespace nv::cli

@@ -1,7 +1,9 @@
 #pragma once
 // Runs one job on each of several units at the same time, one thread per
-// unit, each with its own session, progress row and trace tap; one unit
-// failing does not stop the others.
+// unit, each with its own session (one port held from start to end),
+// progress row and trace tap; one unit failing does not stop the others.
+// Every job starts as the window's Link does: the handshake, then the
+// identification; the job judges what the identification found.
 
 #include "cli/cli_context.h"
 #include "cli/cli_ui_hooks.h"
@@ -18,12 +20,22 @@ struct UnitResult {
     std::string port;
     Outcome outcome;
     double seconds = 0;
-    std::string note;  // what the job wants in the summary on success (a backup's file)
+    std::string note;    // what the job wants in the summary on success (a backup's file)
+    std::string backup;  // the backup's file, "blank" for a unit that held nothing, empty for none
+    std::string state;   // what the unit holds after a failure, in words
+    std::string model;
+    std::string firmware;
+    bool stopped = false;  // stopped by Ctrl+C or SIGTERM before it was touched
 };
 
-// The job runs after the port was found usable. It may set note.
-using UnitJob = std::function<Outcome(UnitSession& session, CliUiHooks& hooks, std::string& note)>;
+// The job runs after the port opened and the unit answered the handshake
+// and was identified (the identification's verdict is session.identification()).
+using UnitJob = std::function<Outcome(UnitSession& session, CliUiHooks& hooks, UnitResult& result)>;
 
+// One unit on its row of board: the port held, the Link sequence, the job.
+UnitResult runOne(CliContext& context, const PortTarget& target, ProgressBoard& board, int row, const UnitJob& job);
+
+// Opens the trace (when asked for) first: the command's checks have passed.
 std::vector<UnitResult> runOnUnits(CliContext& context, const std::vector<PortTarget>& targets, const UnitJob& job);
 
 // PORT, RESULT, TIME and DETAIL, one line per unit.
@@ -32,5 +44,18 @@ void printSummary(std::ostream& out, const std::vector<UnitResult>& results);
 // Done when every unit is; otherwise the gravest code met (a link failure
 // over a refusal).
 ExitCode overallCode(const std::vector<UnitResult>& results);
+
+// The status to end with: 130/143 after Ctrl+C/SIGTERM, else overallCode's.
+int finalStatus(const std::vector<UnitResult>& results);
+
+// For write and program-image: a unit the identification did not recognise
+// (another model's name, a model record that does not check out) is written
+// only with repair, and then note says what is overwritten; an NV800 never.
+Outcome judgeForProgramming(const UnitSession& session, bool repair, std::string& note);
+// For read and verify: an NV800 is refused; another model is read, with a warning.
+Outcome judgeForReading(const UnitSession& session, CliUiHooks& hooks);
+
+// The outcome of a unit stopped by a signal before it was touched.
+Outcome stoppedOutcome();
 
 } // namespace nv::cli

@@ -1,18 +1,19 @@
 #pragma once
 // One unit on one port, with the whole core stack a window would give it:
-// its own image, serial port, frame layer, connection, block transfer and
+// its own image, held port, frame layer, connection, block transfer and
 // image programming. Sessions share nothing, so several run at once, one
 // thread each.
 //
-// Each operation runs the core's own command and turns its result into an
-// outcome with an exit code: the unit refused or did not keep the data (1),
-// or the port or the line failed (3).
+// Each operation runs the core's own command and turns the result it
+// records (link/device_result.h) into an outcome with an exit code: the unit
+// refused, did not keep the data or holds something else (1), or the port or
+// the line failed (3).
 
 #include "cli/exit_code.h"
+#include "cli/held_port.h"
 #include "cli/port_target.h"
 #include "config/unit_image.h"
 #include "link/block_transfer.h"
-#include "link/comm_port.h"
 #include "link/image_programming.h"
 
 #include <string>
@@ -22,6 +23,8 @@ namespace nv::cli {
 struct Outcome {
     ExitCode code = ExitCode::Done;
     std::string detail;
+    DeviceResultKind kind = DeviceResultKind::Ok;
+    bool stopped = false;  // by Ctrl+C or SIGTERM, before the unit was touched
     bool ok() const { return code == ExitCode::Done; }
 };
 
@@ -33,29 +36,25 @@ public:
     void setReadEnabled(bool) override {}
     void setResetEnabled(bool) override {}
     void setVersionCaption(const std::string& caption) override { versionCaption = caption; }
-    void closeMainWindow() override { oldModel = true; }
+    void closeMainWindow() override {}
     void refreshWindowFromImage() override {}
     int comPortIndex() const override { return m_comIndex; }
 
     std::string versionCaption;
-    bool oldModel = false;  // identification met the model this tool must not touch
 
 private:
     int m_comIndex;
 };
 
-struct Identity {
-    std::string modelName;       // empty for an unprogrammed model record
-    std::string firmware;        // "1.05", empty when the unit has none
-    std::uint16_t configSum = 0;   // of the configuration block the unit holds
-    std::uint16_t recordSum = 0;   // the sum its model record carries
-    bool identified = false;     // the core's identification passed
-    bool complete = false;       // the unit's blocks were read: the fields above hold
-};
+// The Connection dialog's series: at most this many handshakes, 50 ms apart.
+inline constexpr int kDefaultAttempts = 31;
 
 // An image ready to take a whole unit: Read leaves a block it holds as all
 // 0xFF unread, so the start-up image is the starting point.
 UnitImage freshImage();
+
+// The outcome for a result the core recorded; what names the operation.
+Outcome outcomeOf(const DeviceResult& result, const std::string& what);
 
 class UnitSession {
 public:
@@ -67,33 +66,42 @@ public:
     const PortTarget& target() const { return m_target; }
     UnitImage& image() { return m_image; }
 
-    // The port opens now (3 when it does not: missing, busy, not permitted).
+    // Opens and locks the port for the whole session (3 when it does not
+    // open: missing, busy, not permitted).
     Outcome checkPort();
-    // The core's identification, then a read for the model name and sums.
-    Outcome identify(Identity& identity);
-    // Identification as the window's Link runs it before a write; only a
-    // unit of the model this tool must not touch stops the command.
-    Outcome identifyForWrite();
+    // What the Link button does: the handshake, up to attempts times 50 ms
+    // apart, then the core's identification. The identification's own
+    // verdict (model, sums) is kept in identification(), not judged here.
+    Outcome link(int attempts);
+    // True when a handshake is answered now (station mode's watch).
+    bool answersHandshake();
+    const DeviceResult& identification() const { return m_identification; }
+    const std::string& firmware() const { return m_window.versionCaption; }
+
     // The unit's blocks into image().
     Outcome read();
-    // image() to the unit, every block read back; the port stays open for reset().
+    // image() to the unit, every block read back.
     Outcome write();
-    // The reset text; opens the port when no write left it open.
     Outcome reset();
     Outcome programImage(const ProgramImage& image, const std::string& fileName);
+    // The image area 0xE0000..0xEFFFF, read whole into bytes.
+    Outcome readImageArea(S29Image& bytes);
+    // Whether the last failed operation may have changed the unit.
+    bool unitChanged() const { return m_connection.lastResult().unitChanged; }
     void closePort();
 
 private:
-    Outcome failed(const std::string& what);
+    Outcome result(const std::string& what);
 
     PortTarget m_target;
     UnitImage m_image;
     SessionWindow m_window;
-    TCommPort m_port;
+    HeldPort m_port;
     FrameLayer m_frames;
     Connection m_connection;
     BlockTransfer m_transfer;
     ImageProgramming m_programming;
+    DeviceResult m_identification;
 };
 
 } // namespace nv::cli

@@ -60,9 +60,12 @@ private:
 
 } // namespace
 
-WireTrace::WireTrace(const std::string& path) : m_file(path, std::ios::out | std::ios::trunc) {
-    if (!m_file.is_open())
-        throw CliError(ExitCode::BadInput, "cannot create the trace file " + path + ": check the folder and its permissions");
+WireTrace::WireTrace(const std::string& path) : m_file(openAppendFile(path)) {}
+
+void WireTrace::note(const std::string& port, const std::string& text) {
+    const std::string line = timeText(Clock::now()) + " " + (port.empty() ? "-" : port) + " -- " + text + "\n";
+    std::lock_guard lock(m_mutex);
+    m_file->append(line);
 }
 
 std::unique_ptr<WireTap> WireTrace::tapFor(const std::string& portLabel) {
@@ -80,7 +83,7 @@ void WireTrace::writeLine(Clock::time_point when, const std::string& port, const
     }
     line += '\n';
     std::lock_guard lock(m_mutex);
-    m_file << line << std::flush;
+    m_file->append(line);
 }
 
 } // namespace nv::cli

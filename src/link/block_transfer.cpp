@@ -27,15 +27,24 @@ void BlockTransfer::beginStep(const char* status, int progressMax) {
 bool BlockTransfer::WriteDevice() {
     if (m_connection.busy()) return false;
     Connection::BusyScope running(m_connection);
+    m_connection.setResult({});
     unitMayHold(nullptr);
     try {
         return writeSteps() == Step::Done;
     } catch (const ECommError& e) {
         m_connection.abandonAfterPortError(e);
+        noteUnitChanged();
         tellWriteFailed();
         m_window.setWriteEnabled(true);
         return false;
     }
+}
+
+void BlockTransfer::noteUnitChanged() {
+    if (m_failureNotice == nullptr) return;
+    DeviceResult result = m_connection.lastResult();
+    result.unitChanged = true;
+    m_connection.setResult(std::move(result));
 }
 
 void BlockTransfer::tellWriteFailed() {
@@ -48,6 +57,8 @@ void BlockTransfer::tellWriteFailed() {
 BlockTransfer::Step BlockTransfer::writeFailed() {
     // A refused request ends here without a word from the frame layer, and
     // the unit may be erased already.
+    if (m_connection.lastResult().ok()) m_connection.setResult(m_connection.requestFailure());
+    noteUnitChanged();
     tellWriteFailed();
     m_window.setWriteEnabled(true);
     m_connection.closePort();
@@ -87,6 +98,9 @@ BlockTransfer::Step BlockTransfer::verify(std::uint32_t address, std::span<const
         return Step::Done;
     // What the unit holds now is unknown; the port stays open as it is. The
     // user hears what the unit may hold, as after a refusal.
+    m_connection.setResult({outcome == ReadOutcome::Ok ? DeviceResultKind::ReadBackDiffers : DeviceResultKind::Damaged, {},
+                            cmd::kRead, address});
+    noteUnitChanged();
     m_ui.showMessage(readErrorText(m_frames.htagCounter()));
     m_window.setWriteEnabled(true);
     m_ui.setProgressPosition(0);
@@ -157,6 +171,7 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
 bool BlockTransfer::ReadDevice() {
     if (m_connection.busy()) return false;
     Connection::BusyScope running(m_connection);
+    m_connection.setResult({});
     try {
         return readSteps() == Step::Done;
     } catch (const ECommError& e) {
@@ -185,6 +200,9 @@ BlockTransfer::Step BlockTransfer::readSteps() {
     std::array<Byte, kModelRecordSize> record{};
     std::array<Byte, 2> firmware{};
     const auto failed = [&](ReadOutcome outcome) {
+        m_connection.setResult(outcome == ReadOutcome::Damaged
+                                   ? DeviceResult{DeviceResultKind::Damaged, {}, cmd::kRead, m_frames.lastAddress()}
+                                   : m_connection.requestFailure());
         if (outcome == ReadOutcome::Damaged) {
             m_ui.setProgressPosition(0);
             m_ui.setStatusText(msg::kReady);
@@ -238,6 +256,7 @@ BlockTransfer::Step BlockTransfer::readSteps() {
         m_ui.setStatusText(msg::kReady);
         m_connection.closePort();
         m_window.setReadEnabled(true);
+        m_connection.setResult({DeviceResultKind::NoConfiguration, {}});
         m_ui.showBox(msg::kNoConfiguration, kAppTitle, BoxIcon::Exclamation, BoxButtons::Ok);
         return Step::Failed;
     }

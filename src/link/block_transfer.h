@@ -77,6 +77,8 @@ public:
     Step writeFailed();
     // The status and box of a failed write, when the unit may have changed.
     void tellWriteFailed();
+    // Marks the connection's result as left on a unit that may have changed.
+    void noteUnitChanged();
 
 private:
     Step writeSteps();

@@ -75,6 +75,16 @@ std::string Connection::portsFolder() {
 Connection::Connection(FrameLayer& frames, UnitImage& image, DeviceWindow& window)
     : m_frames(frames), m_image(image), m_window(window) {}
 
+DeviceResult Connection::requestFailure() const {
+    DeviceResult result;
+    result.command = m_frames.lastCommand();
+    result.address = m_frames.lastAddress();
+    result.kind = m_frames.lastRefused()   ? DeviceResultKind::Refused
+                  : m_frames.lastGarbled() ? DeviceResultKind::Damaged
+                                         : DeviceResultKind::NoAnswer;
+    return result;
+}
+
 bool Connection::openPort() {
     const std::string portName = portNameForIndex(m_window.comPortIndex());
     m_openFailed = false;
@@ -92,6 +102,7 @@ bool Connection::openPort() {
         std::string advice = openFailureAdvice(error, device);
         if (advice.empty()) advice = absentDeviceReason(error, portName, portsFolder());
         if (!advice.empty()) text += "\n\n" + advice;
+        m_result = {DeviceResultKind::PortNotOpened, e.message() + (device.empty() ? "" : " (" + device + ")")};
         hooks().showMessage(text);
         return false;
     }
@@ -115,6 +126,7 @@ bool Connection::Connect() {
         m_frames.SendRequest(cmd::kConnect, 0);
     }
     if (m_frames.linkError()) {
+        m_result = requestFailure();
         closePort();
         return false;
     }
@@ -135,6 +147,7 @@ bool Connection::Handshake() {
 }
 
 void Connection::abandonAfterPortError(const ECommError& error) {
+    m_result = {DeviceResultKind::PortLost, error.message()};
     closePort();
     m_frames.markLinkError();
     hooks().setProgressPosition(0);
@@ -149,6 +162,7 @@ void Connection::showReadError() {
 }
 
 bool Connection::Identify() {
+    m_result = {};
     try {
         return identifyUnit();
     } catch (const ECommError& e) {
@@ -170,6 +184,7 @@ bool Connection::identifyUnit() {
         return false;
     }
     m_frames.clearLinkError();
+    m_result = {};  // a first connect refused and a second answered is no failure
 
     // The unit's own copies, never the image: identification changes nothing
     // in it but the firmware version.
@@ -177,6 +192,8 @@ bool Connection::identifyUnit() {
     Block config{};
     std::array<Byte, 2> firmware{};
     const auto failRead = [&](ReadOutcome outcome) {
+        m_result = outcome == ReadOutcome::Damaged ? DeviceResult{DeviceResultKind::Damaged, {}, cmd::kRead, m_frames.lastAddress()}
+                                                   : requestFailure();
         if (outcome == ReadOutcome::Damaged) showReadError();
         closePort();
         return false;
@@ -202,12 +219,14 @@ bool Connection::identifyUnit() {
         if (record[model::kSumLow] != (sum & 0xFF) || record[model::kSumHigh] != (sum >> 8)) {
             ui.setProgressPosition(0);
             ui.setStatusText(msg::kReady);
+            m_result = {DeviceResultKind::RecordSumMismatch, {}};
             ui.showMessage(msg::kEepromDataError);
             closePort();
             return false;
         }
         const std::string name = nameText(record);
         if (name == "NV800") {
+            m_result = {DeviceResultKind::OldModel, name};
             ui.showMessage(msg::kOldModel);
             closePort();
             m_programEnding = true;
@@ -217,6 +236,7 @@ bool Connection::identifyUnit() {
         if (trimmedName(name) != model::kModelName) {
             ui.setProgressPosition(0);
             ui.setStatusText(msg::kReady);
+            m_result = {DeviceResultKind::WrongModel, name};
             // The unit's bytes, shown as its code page shows them.
             ui.showMessage(msg::kWrongModelPrefix + utf8FromUnitText(name));
             closePort();
@@ -241,10 +261,12 @@ bool Connection::identifyUnit() {
 
     ui.setProgressPosition(0);
     ui.setStatusText(msg::kReady);
+    if (m_frames.linkError()) m_result = requestFailure();
     return !m_frames.linkError();
 }
 
 bool Connection::SendReset() {
+    m_result = {};
     bool acknowledged = false;
     try {
         acknowledged = sendResetText();
@@ -263,6 +285,7 @@ bool Connection::sendResetText() {
     ui.setStatusText(msg::kResetSending);
     if (!m_frames.WriteRaw(kResetCommand, sizeof kResetCommand)) {
         ui.setStatusText(msg::kResetFailed);
+        m_result = {DeviceResultKind::PortNotOpened, "not connected"};
         ui.showMessage(msg::kResetNotConnected);
         return false;
     }
@@ -272,6 +295,7 @@ bool Connection::sendResetText() {
         return true;
     }
     ui.setStatusText(msg::kResetFailed);
+    m_result = {DeviceResultKind::NoAnswer, "reset"};
     ui.showMessage(msg::kResetNoAnswer);
     return false;
 }

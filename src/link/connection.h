@@ -6,11 +6,13 @@
 
 #include "config/unit_image.h"
 #include "link/device_read.h"
+#include "link/device_result.h"
 #include "link/device_window.h"
 #include "link/frame_layer.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace nv {
 
@@ -78,6 +80,14 @@ public:
     // True once identification met the old model and closed the main window.
     bool programEnding() const { return m_programEnding; }
 
+    // What the last device operation came to (see device_result.h). Each
+    // operation sets it; the steps it shares (the open, the connect) record
+    // their own failures in it on the way.
+    const DeviceResult& lastResult() const { return m_result; }
+    void setResult(DeviceResult result) { m_result = std::move(result); }
+    // A request that failed, as the frame layer left it: refused, or not answered.
+    DeviceResult requestFailure() const;
+
     FrameLayer& frames() { return m_frames; }
     ByteLink& port() { return m_frames.port(); }
     UiHooks& hooks() { return m_frames.hooks(); }
@@ -109,6 +119,7 @@ private:
     bool m_busy = false;
     bool m_programEnding = false;
     bool m_openFailed = false;
+    DeviceResult m_result;
 };
 
 // "Read Error! Htag = 133": a read-back that did not match, or arrived damaged.

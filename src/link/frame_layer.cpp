@@ -16,6 +16,7 @@ constexpr std::uint8_t kStx = 0x02;
 constexpr std::uint8_t kEtx = 0x03;
 constexpr std::uint8_t kEscape = 0x1B;
 constexpr std::uint8_t kAccepted = 0x06;
+constexpr std::uint8_t kRejected = 0x15;
 constexpr char kIdentifier[] = "Corvantide";   // ten bytes on the wire, no terminator
 constexpr std::size_t kIdentifierSize = sizeof(kIdentifier) - 1;
 
@@ -75,6 +76,10 @@ bool FrameLayer::SendFrame(std::uint32_t address, std::uint16_t dataLength, std:
     }
 
     m_htagCounter = nextHtag(m_htagCounter);
+    m_lastCommand = command;
+    m_lastAddress = address;
+    m_lastRefused = false;
+    m_lastGarbled = false;
 
     std::uint8_t* frame = m_frame.data();
     frame[0] = kStx;
@@ -108,7 +113,10 @@ bool FrameLayer::SendFrame(std::uint32_t address, std::uint16_t dataLength, std:
     if (command == cmd::kRead) return written;
 
     // The acknowledgement lands at the start of the frame buffer.
-    if (!ReadReply(frame, kAckSize) || frame[1] != kAccepted) {
+    const bool replied = ReadReply(frame, kAckSize);
+    if (!replied || frame[1] != kAccepted) {
+        m_lastRefused = replied && frame[1] == kRejected;
+        m_lastGarbled = replied && frame[1] != kRejected && frame[1] != kAccepted;
         m_linkError = true;
         return false;
     }

@@ -50,6 +50,12 @@ public:
     // its time-out passes quietly.
     bool fastPoll() const { return m_fastPoll; }
     void setFastPoll(bool fast) { m_fastPoll = fast; }
+    // The last request sent, and how its acknowledgement went wrong, if it
+    // did: refused (it came whole but said no) or garbled (neither answer).
+    std::uint8_t lastCommand() const { return m_lastCommand; }
+    std::uint32_t lastAddress() const { return m_lastAddress; }
+    bool lastRefused() const { return m_lastRefused; }
+    bool lastGarbled() const { return m_lastGarbled; }
 
     // A request without data: connect, erase, or a read of `length` bytes.
     bool SendRequest(std::uint8_t command, std::uint32_t address, std::uint16_t length = 0);
@@ -93,6 +99,10 @@ private:
     std::uint8_t m_htagCounter = 0x80;
     bool m_linkError = false;
     bool m_fastPoll = false;
+    std::uint8_t m_lastCommand = 0;
+    std::uint32_t m_lastAddress = 0;
+    bool m_lastRefused = false;
+    bool m_lastGarbled = false;
 };
 
 } // namespace nv

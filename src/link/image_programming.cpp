@@ -15,6 +15,7 @@ ImageProgramming::ImageProgramming(Connection& connection, BlockTransfer& transf
 bool ImageProgramming::WriteImage(const ProgramImage& image, const std::string& fileName) {
     if (m_connection.busy()) return false;
     Connection::BusyScope running(m_connection);
+    m_connection.setResult({});
     m_transfer.unitMayHold(nullptr);
     m_image = image;
 
@@ -22,6 +23,7 @@ bool ImageProgramming::WriteImage(const ProgramImage& image, const std::string& 
         return writeSteps(fileName) == Step::Done;
     } catch (const ECommError& e) {
         m_connection.abandonAfterPortError(e);
+        m_transfer.noteUnitChanged();
         m_transfer.tellWriteFailed();
         m_connection.window().setWriteEnabled(true);
         return false;

@@ -68,6 +68,7 @@ SimOptions parseSimOptions(const std::vector<std::string>& args) {
         {"--corrupt-reads", [&] { f.corruptReads = true; }},
         {"--extra-after", [&] { f.extraBytesAfter = true; }},
         {"--old-model", [&] { f.oldModel = true; }},
+        {"--no-handshake", [&] { f.ignoreHandshake = true; }},
         {"--bad-config-sum", [&] { f.badConfigSum = true; }},
         {"--dizi-model-zero", [&] { f.diziModelZero = true; }},
     };
@@ -150,6 +151,7 @@ the reset text are not requests). CODE is 0x18, 0x10, 0x11, 0x12 or one of
 connect, erase, write, read:
   --handshake-reply V    answer the handshake byte 0x0E with V (default 0x06)
   --silent               answer nothing at all, the handshake included
+  --no-handshake         never answer the handshake byte (requests still served)
   --silent-from N        answer no request from the Nth on
   --silent-command CODE  answer no request with this command
   --reject-request N     reject the Nth request (02 15 <Htag> 03)

@@ -79,7 +79,7 @@ void SimulatedUnit::onByte(std::uint8_t byte, std::vector<Answer>& out) {
         return;
     case Listening::Idle:
         if (byte == kHandshake) {
-            if (!m_faults.silent) out.push_back(plainAnswer({m_faults.handshakeReply}, 1));
+            if (!m_faults.silent && !m_faults.ignoreHandshake) out.push_back(plainAnswer({m_faults.handshakeReply}, 1));
         } else if (byte == kStx) {
             m_listening = Listening::Frame;
             m_frame.assign(1, byte);

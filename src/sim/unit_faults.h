@@ -18,6 +18,9 @@ struct Faults {
     // The byte that answers the handshake 0x0E (a unit may answer 0x03).
     std::uint8_t handshakeReply = 0x06;
 
+    // A unit that serves requests but never answers the handshake byte.
+    bool ignoreHandshake = false;
+
     // Silence: no answer at all.
     bool silent = false;                          // to anything, the handshake included
     unsigned silentFromRequest = 0;               // from the Nth request on; 0 = off

@@ -34,7 +34,8 @@ std::vector<FaultCase> faultCases() {
         // cannot be told from the unit's own.
         {"corrupts_reads", make([](sim::Faults& f) { f.corruptReads = true; }), 1, 0},
         {"silent_from_the_third_request", make([](sim::Faults& f) { f.silentFromRequest = 3; }), 3, 3},
-        {"loses_a_byte", make([](sim::Faults& f) { f.loseByteAt = 5; }), 1, 3},
+        // The identification's first read arrives damaged: nothing was written.
+        {"loses_a_byte", make([](sim::Faults& f) { f.loseByteAt = 5; }), 3, 3},
         {"vanishes", make([](sim::Faults& f) { f.vanishAfterRequests = 2; }), 3, 3},
         {"noise_before_answers", make([](sim::Faults& f) { f.extraBytes = 3; }), 3, 3},
         // Slower than any wait of the protocol. (A unit just slower than the
@@ -42,9 +43,10 @@ std::vector<FaultCase> faultCases() {
         // next request's, as the protocol carries no check of which request
         // an acknowledgement answers; that ends in a read-back that differs.)
         {"slow_answers", make([](sim::Faults& f) { f.answerDelayMs = 6000; }), 3, 3},
-        {"rejects_the_first_request", make([](sim::Faults& f) { f.rejectRequest = 1; }), 0, 1},
-        // The unit's data are not the tool's to judge on a write or a read.
-        {"another_model_name", make([](sim::Faults& f) { f.modelName = "NV999"; }), 0, 0},
+        // The identification asks a refused connect once more, as the window's does.
+        {"rejects_the_first_request", make([](sim::Faults& f) { f.rejectRequest = 1; }), 0, 0},
+        // A unit the identification did not recognise is read, but written only with --repair.
+        {"another_model_name", make([](sim::Faults& f) { f.modelName = "NV999"; }), 1, 0},
         {"old_nv820_flag", make([](sim::Faults& f) { f.diziModelZero = true; }), 0, 0},
     };
 }
@@ -66,7 +68,8 @@ TEST_P(CliFaults, WriteGivesTheFaultsExitCodeAndSaysWhy) {
     const FaultCase& c = GetParam();
     CliRig rig({c.faults});
 
-    const CliRun r = rig.run({"write", "--no-backup", "--port", "COM1", table()});
+    // Three handshakes, not the window's 31, keep a silent unit's case short.
+    const CliRun r = rig.run({"--attempts", "3", "write", "--no-backup", "--port", "COM1", table()});
     EXPECT_EQ(r.code, c.writeCode) << r.out << r.err;
     EXPECT_EQ(r.out.find("FAILED") != std::string::npos, c.writeCode != 0) << r.out;
 }
@@ -75,7 +78,7 @@ TEST_P(CliFaults, ReadGivesTheFaultsExitCodeAndWritesNoFileOnFailure) {
     const FaultCase& c = GetParam();
     CliRig rig({c.faults});
     const std::string output = rig.file("read.tbl");
-    const CliRun r = rig.run({"read", "--port", "COM1", "-o", output});
+    const CliRun r = rig.run({"--attempts", "3", "read", "--port", "COM1", "-o", output});
     EXPECT_EQ(r.code, c.readCode) << r.err;
     EXPECT_EQ(std::filesystem::exists(output), c.readCode == 0) << r.err;
     if (c.readCode != 0) {

@@ -182,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCsvRow{"message_too_long", "5,Key 5,1234564,Alpha,0,1,1200," + std::string(81, 'x'), "at most 80"},
                       BadCsvRow{"second_baud", "5,Key 5,1234564,Alpha,0,0,2400,", "one baud rate"},
                       BadCsvRow{"not_utf8", "5,Key 5,1234564,Alpha,0,1,1200,Caf\xE9", "not UTF-8"},
-                      BadCsvRow{"wide_character", "5,Key 5,1234564,Alpha,0,1,1200,\xE2\x82\xAC", "cannot be stored"},
+                      // "€" is 0x80 in the unit's code page; an emoji has no byte there.
+                      BadCsvRow{"wide_character", "5,Key 5,1234564,Alpha,0,1,1200,\xF0\x9F\x98\x80", "cannot be stored"},
                       BadCsvRow{"duplicate_key", "4,Key 4,1234564,Alpha,0,0,1200,", "appears twice"}),
     [](const ::testing::TestParamInfo<BadCsvRow>& row) { return std::string(row.param.name); });
 

@@ -252,9 +252,75 @@ TEST_P(DeviceFaultMatrix, EndsCleanlyAndTellsTheTruth) {
         for (const RecordedBox& box : rig.hooks.boxes)
             EXPECT_TRUE(box.text == successText || box.icon == BoxIcon::Exclamation) << box.text;
     }
+    // The result a caller acts on agrees with what the person was told.
+    if (row.op != Operation::Identify) {
+        EXPECT_EQ(rig.connection.lastResult().ok(), succeeded) << resultKindName(rig.connection.lastResult().kind);
+    }
     EXPECT_FALSE(rig.frames.fastPoll());
     EXPECT_FALSE(rig.connection.busy());
 }
+
+struct KindCase {
+    const char* name;
+    Operation op;
+    sim::Faults faults;
+    DeviceResultKind kind;
+    std::uint8_t command;   // for a refusal
+    std::uint32_t address;  // for a refusal or a read-back
+    bool unitChanged;
+    bool blankUnit = false;
+};
+
+sim::Faults with(void (*set)(sim::Faults&)) {
+    sim::Faults f;
+    set(f);
+    return f;
+}
+
+void PrintTo(const KindCase& c, std::ostream* out) { *out << c.name; }
+
+class DeviceResultKinds : public ::testing::TestWithParam<KindCase> {};
+
+// Each failure is told by its kind, so a caller need not guess from what is left behind.
+TEST_P(DeviceResultKinds, NameWhatHappened) {
+    const KindCase& c = GetParam();
+    DeviceLinkRig rig(c.faults, c.blankUnit);
+    rig.image.buildStartupImage();
+    if (c.op == Operation::Write) rig.transfer.WriteDevice();
+    if (c.op == Operation::Read) rig.transfer.ReadDevice();
+    if (c.op == Operation::Identify) rig.connection.Identify();
+    const DeviceResult& r = rig.connection.lastResult();
+    EXPECT_EQ(resultKindName(r.kind), std::string(resultKindName(c.kind)));
+    if (c.kind == DeviceResultKind::Refused) {
+        EXPECT_EQ(requestName(r.command), requestName(c.command));
+    }
+    if (c.kind == DeviceResultKind::Refused || c.kind == DeviceResultKind::ReadBackDiffers) {
+        EXPECT_EQ(r.address, c.address);
+    }
+    EXPECT_EQ(r.unitChanged, c.unitChanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DeviceResultKinds,
+    ::testing::Values(
+        KindCase{"WriteErase", Operation::Write, with([](sim::Faults& f) { f.rejectCommand = cmd::kErase; }),
+                 DeviceResultKind::Refused, cmd::kErase, kDatabaseAddress, true},
+        KindCase{"WriteSilent", Operation::Write, with([](sim::Faults& f) { f.silent = true; }),
+                 DeviceResultKind::NoAnswer, 0, 0, false},
+        KindCase{"WriteCorrupt", Operation::Write, with([](sim::Faults& f) { f.corruptReads = true; }),
+                 DeviceResultKind::ReadBackDiffers, 0, kConfigAddress, true},
+        KindCase{"WriteDamaged", Operation::Write, with([](sim::Faults& f) { f.loseByteAt = 30; }),
+                 DeviceResultKind::Damaged, 0, kConfigAddress, true},
+        KindCase{"WriteVanishes", Operation::Write, with([](sim::Faults& f) { f.vanishAfterRequests = 3; }),
+                 DeviceResultKind::PortLost, 0, 0, true},
+        KindCase{"ReadBlank", Operation::Read, sim::Faults{}, DeviceResultKind::NoConfiguration, 0, 0, false, true},
+        KindCase{"IdentifyOld", Operation::Identify, with([](sim::Faults& f) { f.oldModel = true; }),
+                 DeviceResultKind::OldModel, 0, 0, false},
+        KindCase{"IdentifyOther", Operation::Identify, with([](sim::Faults& f) { f.modelName = "NV999"; }),
+                 DeviceResultKind::WrongModel, 0, 0, false},
+        KindCase{"IdentifySum", Operation::Identify, with([](sim::Faults& f) { f.badConfigSum = true; }),
+                 DeviceResultKind::RecordSumMismatch, 0, 0, false}),
+    [](const ::testing::TestParamInfo<KindCase>& c) { return std::string(c.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Faults, DeviceFaultMatrix, ::testing::ValuesIn(matrix()),
                          [](const ::testing::TestParamInfo<Row>& row) { return row.param.fault; });

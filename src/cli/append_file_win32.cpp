@@ -1,0 +1,44 @@
+#include "cli/append_file.h"
+
+#include "cli/exit_code.h"
+#include "common/wide_text_win32.h"
+
+#include <windows.h>
+
+namespace nv::cli {
+
+namespace {
+
+class Win32AppendFile : public AppendFile {
+public:
+    explicit Win32AppendFile(HANDLE handle) : m_handle(handle) {}
+    ~Win32AppendFile() override { CloseHandle(m_handle); }
+    Win32AppendFile(const Win32AppendFile&) = delete;
+    Win32AppendFile& operator=(const Win32AppendFile&) = delete;
+
+    bool append(const std::string& text) override {
+        DWORD written = 0;
+        return WriteFile(m_handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0 &&
+               written == text.size();
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+} // namespace
+
+std::unique_ptr<AppendFile> openAppendFile(const std::string& path) {
+    if (path.empty()) throw CliError(ExitCode::BadInput, "an empty file name was given for a record file");
+    const HANDLE handle = CreateFileW(wideFromUtf8(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw CliError(ExitCode::BadInput, path + ": cannot be opened to append to");
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        throw CliError(ExitCode::BadInput, path + ": not a plain file; give the name of a plain file to append to");
+    }
+    return std::make_unique<Win32AppendFile>(handle);
+}
+
+} // namespace nv::cli

@@ -1,0 +1,28 @@
+#pragma once
+// What scripts and production lines keep of each unit a command touched:
+// --json prints one document on stdout, --log FILE appends one JSON line per
+// unit (time, command, port, result kind, model, firmware, duration, backup).
+
+#include "cli/cli_context.h"
+#include "cli/unit_runner.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace nv::cli {
+
+// The result's stable identifier: the core's kind ("refused", "no-handshake",
+// ...), "ok", "stopped", or "failed" for a failure of the tool's own.
+std::string resultName(const UnitResult& result);
+
+nlohmann::ordered_json unitJson(const UnitResult& result);
+
+// { "command", "exit", "units": [...] }.
+nlohmann::ordered_json resultsJson(const std::string& command, int exitStatus, const std::vector<UnitResult>& results);
+
+// Appends one line per unit to context's log, when one was asked for.
+void logResults(CliContext& context, const std::string& command, const std::vector<UnitResult>& results);
+
+} // namespace nv::cli
