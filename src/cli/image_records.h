@@ -5,7 +5,7 @@
 // record, lines of all 0xFF left out (the loader starts from 0xFF), and an
 // S8 end record.
 
-#include "link/frame_layer.h"
+#include "config/image_file.h"
 
 #include <string>
 #include <string_view>
