@@ -10,8 +10,8 @@
 namespace nv {
 
 enum class BoxIcon { None, Warning, Stop, Exclamation, Information, Question };
-enum class BoxButtons { Ok, OkCancel, RetryCancel, YesNo };
-enum class BoxResult { Ok, Cancel, Retry, Yes, No };
+enum class BoxButtons { Ok, OkCancel, RetryCancel, YesNo, SaveDiscardCancel };
+enum class BoxResult { Ok, Cancel, Retry, Yes, No, Save, Discard };
 
 // The caption of every plain message.
 inline constexpr const char* kAppTitle = "NV820 Zeda";

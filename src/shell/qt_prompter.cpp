@@ -25,6 +25,7 @@ QMessageBox::StandardButtons qtButtons(BoxButtons buttons) {
     case BoxButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
     case BoxButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
     case BoxButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case BoxButtons::SaveDiscardCancel: return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
     case BoxButtons::Ok: break;
     }
     return QMessageBox::Ok;
@@ -36,6 +37,8 @@ BoxResult resultOf(int button) {
     case QMessageBox::Retry: return BoxResult::Retry;
     case QMessageBox::Yes: return BoxResult::Yes;
     case QMessageBox::No: return BoxResult::No;
+    case QMessageBox::Save: return BoxResult::Save;
+    case QMessageBox::Discard: return BoxResult::Discard;
     default: return BoxResult::Ok;
     }
 }
@@ -70,6 +73,11 @@ BoxResult QtPrompter::showBox(const std::string& text, const std::string& captio
                               BoxButtons buttons) {
     QMessageBox box(qtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
                     qtButtons(buttons), m_parent);
+    // Enter saves and Escape cancels, as in every editor.
+    if (buttons == BoxButtons::SaveDiscardCancel) {
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+    }
     return resultOf(box.exec());
 }
 

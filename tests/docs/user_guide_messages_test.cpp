@@ -40,7 +40,7 @@ const std::set<std::string> kNotShown = {
     "kModelName",  "kReserved",    "kVersion",         "kImageFilter",  "kWindowCaption",
     "kPassword",   "kSaveFilter",  "kOpenFilter",      "kIdentifier",   "kResetText",
     "kByteOrderMark", "kRegisterSettingsFileName", "kKeyCsvHeader", "kAppTitle",
-    "kUnknownFrequencyText",
+    "kUnknownFrequencyText", "kComPortKey", "kGeometryKey", "kMaximizedKey",
 };
 
 // Tables whose rows carry shown texts among their other values.
