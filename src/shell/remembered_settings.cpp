@@ -21,7 +21,7 @@ QString folderKey(FileFolder which) {
     switch (which) {
     case FileFolder::TableOpen: return QStringLiteral("folders/tableOpen");
     case FileFolder::TableSave: return QStringLiteral("folders/tableSave");
-    case FileFolder::S29Image: return QStringLiteral("folders/s29Image");
+    case FileFolder::ImageFile: return QStringLiteral("folders/s29Image");
     }
     return QStringLiteral("folders/tableOpen");
 }

@@ -17,7 +17,7 @@ class QSettings;
 
 namespace nv {
 
-enum class FileFolder { TableOpen, TableSave, S29Image };
+enum class FileFolder { TableOpen, TableSave, ImageFile };
 
 struct WindowPlace {
     QRect geometry;  // the normal (not maximised) frame geometry

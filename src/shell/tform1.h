@@ -21,6 +21,8 @@
 #include "shell/control_array.h"
 #include "shell/layout_baseline.h"
 #include "shell/prompter.h"
+#include "shell/remembered_settings.h"
+#include "shell/unsaved_edits.h"
 #include "synth/gui/system_page.h"
 #include "synth/pll_register_set.h"
 
@@ -43,6 +45,7 @@ class QMenuBar;
 class QPainter;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 class QTabWidget;
 class QToolButton;
 class TAboutBox;
@@ -58,6 +61,7 @@ class PanelStatusBar;
 class WindowUiHooks;
 class PortLabel;
 class TfrmConn;
+class UserGuideWindow;
 } // namespace nv
 
 class TForm1 : public QMainWindow {
@@ -306,6 +310,23 @@ public:
     // The image Write programs in S29 Mode; kept until the next load, across modes.
     const nv::ProgramImage& s29Image() const { return m_s29Image; }
 
+    // ---- What a desktop user expects (tform1_desktop.cpp) ----
+    // Not in the original window: the user guide (on the bar beside About,
+    // F1), Ctrl+L for Link, the file name and modified mark in a status panel
+    // of their own, the question before edits are lost, and what is
+    // remembered between runs.
+    QAction* UserGuide1 = nullptr;
+    QShortcut* LinkShortcut = nullptr;
+    static constexpr int kFilePanel = 2;
+    void UserGuide1Click();
+    nv::UserGuideWindow* userGuideWindow() const;
+    const nv::UnsavedEdits& unsavedEdits() const { return m_unsaved; }
+    // Brings the modified mark in line with the image (after every handler).
+    void updateUnsavedMark();
+    // Whether a remembered COM port (index 0..15) still leads to a device;
+    // tests replace it before the window is first shown.
+    std::function<bool(int comPortIndex)> portExists;
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -341,6 +362,25 @@ private:
     nv::ControlEvents* m_events = nullptr;
     bool m_shown = false;
     bool m_closed = false;
+
+    // ---- What a desktop user expects (tform1_desktop.cpp): private members and helpers ----
+    void addDesktopComforts();      // at the end of the window's creation
+    void restoreRememberedPlace();  // size and place, before the first showing
+    void startTrackingEdits();      // at the end of the first showing
+    void restoreRememberedPort();
+    void rememberForNextRun();      // when the window closes
+    // Before edits would be lost: asks, and says whether the command may go on.
+    bool mayDiscardEdits();
+    // Save's work: true when the table file was written.
+    bool saveTableFile();
+    std::string dialogFolder(nv::FileFolder which) const;
+    void rememberFolderOf(nv::FileFolder which, const std::string& chosen);
+    void applyModeShortcuts();      // Ctrl+O and Ctrl+S go to the mode's own File menu
+    void keptOpenAfterOldModel();
+    nv::UnsavedEdits m_unsaved;
+    bool m_trackingEdits = false;
+    std::unique_ptr<nv::RememberedSettings> m_remembered;
+    QPointer<nv::UserGuideWindow> m_guide;
 
     // ---- Dialogs and modes (tform1_dialogs.cpp, tform1_modes.cpp): private members and helpers ----
     void createDialogs();

@@ -24,12 +24,22 @@ struct TForm1::DeviceLink : nv::DeviceWindow {
 
     void setWriteEnabled(bool enabled) override { form.Write1->setEnabled(enabled); }
     void setReadEnabled(bool enabled) override { form.Read1->setEnabled(enabled); }
-    void setResetEnabled(bool enabled) override { form.btReset->setEnabled(enabled); }
+    void setResetEnabled(bool enabled) override {
+        form.btReset->setEnabled(enabled);
+        // Reset is enabled exactly when a Write of the window's data ended in
+        // "Transmit Success!": the unit now holds the edits.
+        if (enabled) form.m_unsaved.written(nv::editableContent(form.m_image));
+    }
     void setVersionCaption(const std::string& caption) override {
         form.lblVersion->setText(QString::fromStdString(caption));
     }
-    void closeMainWindow() override { form.close(); }
-    void refreshWindowFromImage() override { form.refreshWindowFromImage(); }
+    void closeMainWindow() override {
+        if (!form.close()) form.keptOpenAfterOldModel();
+    }
+    void refreshWindowFromImage() override {
+        form.refreshWindowFromImage();
+        form.m_unsaved.read(nv::editableContent(form.m_image));
+    }
     int comPortIndex() const override { return form.ComPortIndex; }
 
     TForm1& form;
@@ -77,4 +87,9 @@ void TForm1::Write1Click() {
     link.transfer.WriteDevice();
 }
 
-void TForm1::Read1Click() { device().transfer.ReadDevice(); }
+void TForm1::Read1Click() {
+    if (deviceBusy()) return;
+    // Not in the original window: a Read replaces every edit.
+    if (!mayDiscardEdits()) return;
+    device().transfer.ReadDevice();
+}

@@ -26,6 +26,7 @@ void TForm1::switchToS29Mode() {
     Read1->setVisible(false);
     Page1->menuAction()->setVisible(false);
     StatusBar1->show();
+    applyModeShortcuts();
 }
 
 void TForm1::NormalMode1Click() {
@@ -41,6 +42,7 @@ void TForm1::NormalMode1Click() {
     Page1->menuAction()->setVisible(true);
     StatusBar1->show();
     ToolBar1->show();
+    applyModeShortcuts();
 }
 
 // Started with --s29: the two hidden items of the System menu are shown, so

@@ -8,6 +8,17 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Each test starts as a person's first run: nothing remembered from the tests before.
+class ForgetRememberedSettings : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                                                                      QStringLiteral("nv820-zeda"),
+                                                                      QStringLiteral("nv820-zeda")).clear(); }
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // What the window remembers between runs goes to a folder of this run,
@@ -17,5 +28,6 @@ int main(int argc, char** argv) {
         QSettings::setPath(format, QSettings::UserScope, QString::fromStdString(remembered.str()));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetRememberedSettings);
     return RUN_ALL_TESTS();
 }

@@ -25,7 +25,7 @@ TEST(RememberedSettings, WhatIsKeptComesBackInTheNextRun) {
         settings.setWindowPlace({QRect(40, 50, 900, 700), true});
         settings.setFolder(nv::FileFolder::TableOpen, QStringLiteral("/srv/sites/Hall \u00e9"));
         settings.setFolder(nv::FileFolder::TableSave, QStringLiteral("/srv/out"));
-        settings.setFolder(nv::FileFolder::S29Image, QStringLiteral("/srv/images"));
+        settings.setFolder(nv::FileFolder::ImageFile, QStringLiteral("/srv/images"));
     }
     nv::RememberedSettings next(storeIn(folder));
     EXPECT_EQ(next.comPortIndex(), 6);
@@ -34,7 +34,7 @@ TEST(RememberedSettings, WhatIsKeptComesBackInTheNextRun) {
     EXPECT_TRUE(next.windowPlace()->maximized);
     EXPECT_EQ(next.folder(nv::FileFolder::TableOpen), QStringLiteral("/srv/sites/Hall \u00e9"));
     EXPECT_EQ(next.folder(nv::FileFolder::TableSave), QStringLiteral("/srv/out"));
-    EXPECT_EQ(next.folder(nv::FileFolder::S29Image), QStringLiteral("/srv/images"));
+    EXPECT_EQ(next.folder(nv::FileFolder::ImageFile), QStringLiteral("/srv/images"));
 }
 
 TEST(RememberedSettings, AnEditedStoreCannotChooseAPortThatIsNotInTheList) {
