@@ -8,7 +8,7 @@
 
 #include "link/port_names.h"
 #include "link/serial_devices.h"
-#include "shell/control_events.h"
+#include "widgets/control_events.h"
 #include "shell/panel_status_bar.h"
 #include "shell/user_guide_window.h"
 
@@ -43,6 +43,11 @@ bool comPortLeadsToDevice(int comPortIndex) {
     return target.device.has_value();
 }
 
+template <class T>
+T* named(const QObject& window, const char* name) {
+    return window.findChild<T*>(QString::fromLatin1(name));
+}
+
 } // namespace
 
 void TForm1::addDesktopComforts() {
@@ -51,32 +56,35 @@ void TForm1::addDesktopComforts() {
 
     // Access keys on the menus that had none.
     Page1->setTitle(QStringLiteral("&Page"));
-    ToFlash2->setTitle(QStringLiteral("&Program"));
+    named<QMenu>(*this, "ToFlash2")->setTitle(QStringLiteral("&Program"));
     System1->setTitle(QStringLiteral("&System"));
-    About1->setText(QStringLiteral("&About"));
+    named<QAction>(*this, "About1")->setText(QStringLiteral("&About"));
     applyModeShortcuts();
 
-    UserGuide1 = MainMenu1->addAction(QStringLiteral("User Guide"));
-    UserGuide1->setObjectName(QStringLiteral("UserGuide1"));
-    UserGuide1->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(UserGuide1, &QAction::triggered, this, [this] { runCommand("UserGuide1Click", &TForm1::UserGuide1Click); });
+    QAction* userGuide = menuBar()->addAction(QStringLiteral("User Guide"));
+    userGuide->setObjectName(QStringLiteral("UserGuide1"));
+    userGuide->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(userGuide, &QAction::triggered, this,
+            [this] { runCommand("UserGuide1Click", &TForm1::UserGuide1Click, DuringTransfer::Runs); });
 
-    LinkShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
-    LinkShortcut->setObjectName(QStringLiteral("LinkShortcut"));
-    connect(LinkShortcut, &QShortcut::activated, this, [this] {
-        if (btnLink->isVisible() && btnLink->isEnabled()) runCommand("btnLinkClick", &TForm1::btnLinkClick);
+    auto* link = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    link->setObjectName(QStringLiteral("LinkShortcut"));
+    auto* btnLink = named<QPushButton>(*this, "btnLink");
+    connect(link, &QShortcut::activated, this, [this, btnLink] {
+        if (btnLink->isVisible() && btnLink->isEnabled())
+            runCommand("btnLinkClick", &TForm1::btnLinkClick, DuringTransfer::HeldBack);
     });
-    btnLink->setToolTip(QStringLiteral("Link (%1)").arg(LinkShortcut->key().toString(QKeySequence::NativeText)));
+    btnLink->setToolTip(QStringLiteral("Link (%1)").arg(link->key().toString(QKeySequence::NativeText)));
 
     StatusBar1->addTrailingPanel(kFilePanelWidth, QString::fromStdString(m_unsaved.statusText()));
     m_events->setAfterEachHandler([this] { updateUnsavedMark(); });
 }
 
 void TForm1::applyModeShortcuts() {
-    const bool s29 = ProgramMode == 1;
-    Open1->setShortcut(s29 ? QKeySequence() : QKeySequence(QKeySequence::Open));
-    Save1->setShortcut(s29 ? QKeySequence() : QKeySequence(QKeySequence::Save));
-    Open2->setShortcut(s29 ? QKeySequence(QKeySequence::Open) : QKeySequence());
+    const bool s29 = m_programMode == ProgramMode::S29;
+    named<QAction>(*this, "Open1")->setShortcut(s29 ? QKeySequence() : QKeySequence(QKeySequence::Open));
+    named<QAction>(*this, "Save1")->setShortcut(s29 ? QKeySequence() : QKeySequence(QKeySequence::Save));
+    named<QAction>(*this, "Open2")->setShortcut(s29 ? QKeySequence(QKeySequence::Open) : QKeySequence());
 }
 
 // ------------------------------------------------------------ the user guide
@@ -115,12 +123,20 @@ bool TForm1::mayDiscardEdits() {
     return nv::mayDiscardEdits(m_unsaved, m_prompter, [this] { return saveTableFile(); });
 }
 
-// The end the specification orders for an NV800 is a close like any other,
-// so it asks too; kept open, the window must not go on with that unit.
-void TForm1::keptOpenAfterOldModel() {
+// The end ordered for an NV800 is a close like any other, so it asks too;
+// kept open, the window must not go on with that unit.
+bool TForm1::closeForOldModel() {
+    if (close()) return true;
     Write1->setEnabled(false);
     Read1->setEnabled(false);
+    return false;
 }
+
+void TForm1::unitHoldsTheEdits() {
+    if (m_programMode == ProgramMode::Normal) m_unsaved.written(nv::editableContent(m_image));
+}
+
+void TForm1::unitWasRead() { m_unsaved.read(nv::editableContent(m_image)); }
 
 // --------------------------------------------------------------- remembered
 
@@ -141,17 +157,17 @@ void TForm1::restoreRememberedPlace() {
 
 void TForm1::restoreRememberedPort() {
     const std::optional<int> index = m_remembered->comPortIndex();
-    if (!index || *index == ComPortIndex) return;
+    if (!index || *index == m_comPortIndex) return;
     if (portExists && portExists(*index)) {
         cboComPort->setCurrentIndex(*index);
-        ComPortIndex = *index;
+        m_comPortIndex = *index;
     } else {
         setStatusText(QString::fromStdString(forgottenPortNote(*index)));
     }
 }
 
 void TForm1::rememberForNextRun() {
-    m_remembered->setComPortIndex(ComPortIndex);
+    m_remembered->setComPortIndex(m_comPortIndex);
     m_remembered->setWindowPlace({normalGeometry(), isMaximized()});
     m_remembered->sync();
 }
@@ -159,7 +175,7 @@ void TForm1::rememberForNextRun() {
 std::string TForm1::dialogFolder(nv::FileFolder which) const {
     const QString folder = m_remembered->folder(which);
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder.toStdString();
-    return StartFolder;
+    return m_startFolder;
 }
 
 void TForm1::rememberFolderOf(nv::FileFolder which, const std::string& chosen) {

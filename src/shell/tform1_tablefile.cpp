@@ -5,6 +5,9 @@
 #include "shell/tform1.h"
 
 #include "shell/chosen_file.h"
+#include "shell/config_page.h"
+#include "shell/key_pages.h"
+#include "synth/gui/system_page_editor.h"
 
 #include "config/editing_rules.h"
 #include "config/table_file.h"
@@ -31,7 +34,9 @@ const char* const kOpenFilter = "Table files (*.tbl)|*.tbl";
 void TForm1::Save1Click() { saveTableFile(); }
 
 bool TForm1::saveTableFile() {
-    // A Write in progress sums and sends the blocks Save would reassemble.
+    // Held back during a transfer: a Write in progress sums and sends the
+    // blocks Save would reassemble. Asked for from the question before edits
+    // are lost, it checks for itself.
     if (deviceBusy()) return false;
     parkFocus();  // the field being edited stores its value first
 
@@ -56,10 +61,10 @@ bool TForm1::saveTableFile() {
 }
 
 void TForm1::Open1Click() {
-    // Replacing the image under a Write would send, verify and sum blocks
-    // that no longer belong together; the unit could end up holding a model
-    // record whose sum does not match its configuration after "Transmit Success!".
-    if (deviceBusy()) return;
+    // Held back during a transfer: replacing the image under a Write would
+    // send, verify and sum blocks that no longer belong together; the unit
+    // could end up holding a model record whose sum does not match its
+    // configuration after "Transmit Success!".
     if (!mayDiscardEdits()) return;
     // The label names the image file that S29 Mode's Write programs. A table
     // file's name must never stand there: Write would erase the unit's image
@@ -88,7 +93,7 @@ void TForm1::Open1Click() {
 }
 
 void TForm1::Restoreallfactorysettings1Click() {
-    if (deviceBusy()) return;  // as Open: not under a transfer
+    // Held back during a transfer, as Open.
     if (!mayDiscardEdits()) return;
     if (m_prompter.showBox(kRestoreQuestion, kRestoreCaption, nv::BoxIcon::Exclamation, nv::BoxButtons::YesNo) !=
         nv::BoxResult::Yes)
@@ -97,9 +102,9 @@ void TForm1::Restoreallfactorysettings1Click() {
     restoreFactoryRegisters();
     // The synthesizer fields already hold their factory values, so they are not
     // unpacked again.
-    fillBitGrid();
-    refreshSystemPage();
-    refreshKeyFields();
+    m_systemPage->fillBitGrid();
+    m_systemPage->refresh();
+    m_keyPages->refresh();
     showFrequency();
-    refreshConfigPage();
+    m_configPage->refresh();
 }

@@ -11,7 +11,7 @@
 // edit is undone by hand, while leaving a field unchanged marks nothing.
 
 #include "config/unit_image.h"
-#include "shell/prompter.h"
+#include "common/prompter.h"
 
 #include <cstdint>
 #include <functional>

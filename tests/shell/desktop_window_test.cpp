@@ -9,6 +9,7 @@
 #include "shell/qt_prompter.h"
 #include "shell/user_guide_window.h"
 #include "support/temp_folder.h"
+#include "named_control.h"
 #include "unit_window_fixture.h"
 
 #include <QAbstractButton>
@@ -71,11 +72,11 @@ private:
     QTimer m_answer;
 };
 
-QString filePanel(const TForm1& window) { return window.StatusBar1->panelText(TForm1::kFilePanel); }
+QString filePanel(const TForm1& window) { return named<PanelStatusBar>(window, "StatusBar1")->panelText(TForm1::kFilePanel); }
 
 // Types a capcode into Key 1 and leaves the field, as a user does.
 void editKey1(TForm1& window, const char* capcode = "2000042") {
-    QLineEdit* field = window.edtAddr.at(0);
+    auto* field = named<QLineEdit>(window, "edtAddr1");
     QTest::mouseClick(field, Qt::LeftButton);
     QTest::keyClicks(field, QString::fromLatin1(capcode));
     window.parkFocus();
@@ -89,7 +90,7 @@ TEST_F(UnsavedEditsWindow, TheFilePanelShowsTheNameAndTheMarkWhileTheTitleStays)
     ScratchFolder folder;
     EXPECT_EQ(filePanel(*window), " Untitled");
     window->parkFocus();
-    QTest::mouseClick(window->edtAddr.at(0), Qt::LeftButton);
+    QTest::mouseClick(named<QLineEdit>(*window, "edtAddr1"), Qt::LeftButton);
     window->parkFocus();
     EXPECT_EQ(filePanel(*window), " Untitled") << "a field left unchanged is no edit";
 
@@ -98,25 +99,26 @@ TEST_F(UnsavedEditsWindow, TheFilePanelShowsTheNameAndTheMarkWhileTheTitleStays)
     EXPECT_EQ(window->windowTitle(), "NV820 Zeda V1.0.5");
 
     prompter.fileAnswers.push_back(folder.file("site.tbl"));
-    window->SpeedButton4->click();
+    named<QToolButton>(*window, "SpeedButton4")->click();
     EXPECT_EQ(filePanel(*window), " site.tbl");
 
-    window->chkCtl2->click();  // Beep OFF, on the Config Page
+    named<QCheckBox>(*window, "chkCtl2")->click();  // Beep OFF, on the Config Page
     EXPECT_EQ(filePanel(*window), " site.tbl *");
-    window->chkCtl2->click();
+    named<QCheckBox>(*window, "chkCtl2")->click();
     EXPECT_EQ(filePanel(*window), " site.tbl") << "undone by hand";
 
     // The panel stays beside the specified two, at the right edge.
-    EXPECT_EQ(window->StatusBar1->panelWidth(1), 100);
-    EXPECT_EQ(window->StatusBar1->panelRect(TForm1::kFilePanel).right(), window->StatusBar1->width() - 1);
+    EXPECT_EQ(named<PanelStatusBar>(*window, "StatusBar1")->panelWidth(1), 100);
+    EXPECT_EQ(named<PanelStatusBar>(*window, "StatusBar1")->panelRect(TForm1::kFilePanel).right(),
+              named<PanelStatusBar>(*window, "StatusBar1")->width() - 1);
     EXPECT_TRUE(prompter.boxes.empty());
 }
 
 TEST_F(UnsavedEditsWindow, OpenReadAndRestoreAskFirstAndCancelKeepsTheEdits) {
     editKey1(*window);
     const std::vector<std::pair<const char*, std::function<void()>>> commands = {
-        {"Open", [&] { window->SpeedButton3->click(); }},
-        {"Read", [&] { window->SpeedButton5->click(); }},
+        {"Open", [&] { named<QToolButton>(*window, "SpeedButton3")->click(); }},
+        {"Read", [&] { named<QToolButton>(*window, "SpeedButton5")->click(); }},
         {"Restore all factory settings", [&] { window->Restoreallfactorysettings1Click(); }},
     };
     for (const auto& [name, run] : commands) {
@@ -188,7 +190,7 @@ TEST_F(ClosingWithEdits, ARealBoxAnsweredWithCancelDiscardAndSave) {
 
     prompter.clicks.push_back(QMessageBox::Save);
     prompter.files.push_back(folder.file("before closing.tbl"));
-    window->Exit1->trigger();
+    named<QAction>(*window, "Exit1")->trigger();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(std::filesystem::file_size(folder / "before closing.tbl"), 4116u);
 }
@@ -223,13 +225,13 @@ TEST_F(UnsavedEditsWithUnit, WriteClearsTheMarkAndReadTakesTheUnitsName) {
     window->Save1Click();
     editKey1(*window);
     EXPECT_EQ(filePanel(*window), " hall.tbl *");
-    window->SpeedButton6->click();
+    named<QToolButton>(*window, "SpeedButton6")->click();
     EXPECT_EQ(prompter.texts().back(), msg::kTransmitSuccess);
     EXPECT_EQ(filePanel(*window), " hall.tbl") << "the unit holds the edits";
 
     editKey1(*window, "1999999");
     prompter.clear();
-    window->SpeedButton5->click();  // Discard, unscripted
+    named<QToolButton>(*window, "SpeedButton5")->click();  // Discard, unscripted
     ASSERT_EQ(prompter.texts().size(), 2u);
     EXPECT_EQ(prompter.texts()[0], "Save the changes to hall.tbl?");
     EXPECT_EQ(prompter.texts()[1], msg::kReadSuccess);
@@ -246,15 +248,15 @@ TEST_F(UnsavedEditsWithUnit, AnOldModelAsksAfterItsMessageAndCancelKeepsTheWindo
     link(*window);
     EXPECT_EQ(prompter.texts(), (std::vector<std::string>{msg::kOldModel, "Save the changes to Untitled?"}));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(window->Write1->isEnabled());
-    EXPECT_FALSE(window->Read1->isEnabled());
+    EXPECT_FALSE(named<QAction>(*window, "Write1")->isEnabled());
+    EXPECT_FALSE(named<QAction>(*window, "Read1")->isEnabled());
     EXPECT_FALSE(window->commPort().IsOpen());
     EXPECT_EQ(capcodeOfKey1(*window), "2000042");
 
     // The same unit again: the same end, and Discard lets the program end.
     prompter.clear();
     prompter.boxAnswers = {BoxResult::Ok, BoxResult::Discard};
-    window->btnLink->click();
+    named<QPushButton>(*window, "btnLink")->click();
     EXPECT_EQ(prompter.texts(), (std::vector<std::string>{msg::kOldModel, "Save the changes to Untitled?"}));
     EXPECT_FALSE(window->isVisible());
 }
@@ -263,7 +265,7 @@ TEST_F(UnsavedEditsWithUnit, AnOldModelEndsTheProgramAtOnceWhenNothingIsEdited) 
     sim::Faults oldModel;
     oldModel.oldModel = true;
     openWindowOnSimulatedUnit(oldModel);
-    window->btnLink->click();
+    named<QPushButton>(*window, "btnLink")->click();
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kOldModel});
     EXPECT_FALSE(window->isVisible());
 }
@@ -282,8 +284,8 @@ TEST(RememberedWindow, PortPlaceAndFoldersComeBackInTheNextRun) {
         TForm1 first(prompter);
         first.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
-        first.cboComPort->setCurrentIndex(4);
-        first.runClick(first.cboComPort);
+        named<QComboBox>(first, "cboComPort")->setCurrentIndex(4);
+        first.runClick(named<QComboBox>(first, "cboComPort"));
         first.setGeometry(QRect(60, 70, 900, 720));
         prompter.fileAnswers.push_back(folder.file("site.tbl"));
         first.Save1Click();
@@ -297,15 +299,15 @@ TEST(RememberedWindow, PortPlaceAndFoldersComeBackInTheNextRun) {
     next.portExists = [](int index) { return index == 4; };
     next.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
-    EXPECT_EQ(next.cboComPort->currentIndex(), 4);
-    EXPECT_EQ(next.ComPortIndex, 4);
+    EXPECT_EQ(named<QComboBox>(next, "cboComPort")->currentIndex(), 4);
+    EXPECT_EQ(next.comPortIndex(), 4);
     EXPECT_EQ(next.statusText(), " Ready");
     EXPECT_EQ(next.size(), QSize(900, 720));
     next.Save1Click();
     next.Open1Click();
     ASSERT_EQ(prompter.dialogs.size(), 2u);
     EXPECT_EQ(prompter.dialogs[0].request.initialFolder, folder.str()) << "Save's folder";
-    EXPECT_EQ(prompter.dialogs[1].request.initialFolder, next.StartFolder) << "Open has none yet";
+    EXPECT_EQ(prompter.dialogs[1].request.initialFolder, next.startFolder()) << "Open has none yet";
 }
 
 TEST(RememberedWindow, APortThatIsGoneFallsBackToCom1WithANote) {
@@ -315,8 +317,8 @@ TEST(RememberedWindow, APortThatIsGoneFallsBackToCom1WithANote) {
     window.portExists = [](int) { return false; };
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_EQ(window.ComPortIndex, 0);
-    EXPECT_EQ(window.cboComPort->currentIndex(), 0);
+    EXPECT_EQ(window.comPortIndex(), 0);
+    EXPECT_EQ(named<QComboBox>(window, "cboComPort")->currentIndex(), 0);
     EXPECT_EQ(window.statusText(), " COM 7 is gone; COM 1 is chosen instead.");
     EXPECT_TRUE(prompter.boxes.empty());
 }
@@ -341,8 +343,8 @@ TEST(RememberedWindow, NothingGoesIntoTheRegisterSettingsFile) {
         TForm1 window(prompter);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        window.cboComPort->setCurrentIndex(2);
-        window.runClick(window.cboComPort);
+        named<QComboBox>(window, "cboComPort")->setCurrentIndex(2);
+        window.runClick(named<QComboBox>(window, "cboComPort"));
         window.close();
     }
     std::filesystem::current_path(was);
@@ -370,7 +372,7 @@ TEST_F(KeyboardWindow, OpenAndSaveKeysFollowTheMode) {
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(prompter.dialogs.size(), 1u) << "S29 Mode has no Save";
     EXPECT_EQ(prompter.dialogs[0].request.filter, "S29 File[*.s29]|*.s29;*.S29|All File[*.*]|*.*");
-    EXPECT_EQ(window->Open2->shortcut().toString(), QStringLiteral("Ctrl+O"));
+    EXPECT_EQ(named<QAction>(*window, "Open2")->shortcut().toString(), QStringLiteral("Ctrl+O"));
 
     prompter.clear();
     window->NormalMode1Click();
@@ -389,7 +391,8 @@ TEST_F(KeyboardWindow, F1OpensTheGuide) {
 
 TEST_F(KeyboardWindow, AccessKeysOpenTheMenus) {
     // "&Page" and "&Program" share their letter, as named: Alt+P reaches Page first.
-    for (const auto& [key, menu] : {std::pair{Qt::Key_P, window->Page1}, std::pair{Qt::Key_S, window->System1}}) {
+    for (const auto& [key, menu] : {std::pair{Qt::Key_P, named<QMenu>(*window, "Page1")},
+                                    std::pair{Qt::Key_S, named<QMenu>(*window, "System1")}}) {
         QTest::keyClick(window.get(), key, Qt::AltModifier);
         QTRY_VERIFY(menu->isVisible());
         menu->hide();
@@ -399,11 +402,11 @@ TEST_F(KeyboardWindow, AccessKeysOpenTheMenus) {
 using KeyboardWithUnit = UnitWindowFixture;
 
 TEST_F(KeyboardWithUnit, CtrlLLinksAsTheButtonTellsInItsTooltip) {
-    EXPECT_EQ(window->btnLink->toolTip(), QStringLiteral("Link (Ctrl+L)"));
+    EXPECT_EQ(named<QPushButton>(*window, "btnLink")->toolTip(), QStringLiteral("Link (Ctrl+L)"));
     startUnit();
     QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kConnectionSuccess});
-    EXPECT_TRUE(window->Read1->isEnabled());
+    EXPECT_TRUE(named<QAction>(*window, "Read1")->isEnabled());
 }
 
 } // namespace
