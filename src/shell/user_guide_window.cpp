@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -53,9 +54,32 @@ UserGuideWindow::UserGuideWindow(const QString& guidePath, const QStringList& lo
         // As a source, so the pictures are found beside the guide.
         m_browser->setSource(QUrl::fromLocalFile(QFileInfo(guidePath).absoluteFilePath()),
                              QTextDocument::MarkdownResource);
+        fitPictures();
     } else {
         m_browser->setPlainText(QStringLiteral("The user guide (user-guide.md) was not found. It was looked for in:\n\n") +
                                 lookedIn.join(QLatin1Char('\n')));
+    }
+}
+
+// The guide's pictures are window-sized screenshots: shown at most this wide,
+// so the text beside them needs no sideways scrolling.
+void UserGuideWindow::fitPictures() {
+    constexpr int kMostWidth = 640;
+    QTextCursor cursor(m_browser->document());
+    for (QTextBlock block = m_browser->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat()) continue;
+            QTextImageFormat picture = fragment.charFormat().toImageFormat();
+            const QImage image = QImage::fromData(
+                m_browser->loadResource(QTextDocument::ImageResource, QUrl(picture.name())).toByteArray());
+            if (image.isNull() || image.width() <= kMostWidth) continue;
+            picture.setWidth(kMostWidth);
+            picture.setHeight(static_cast<double>(image.height()) * kMostWidth / image.width());
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(picture);
+        }
     }
 }
 

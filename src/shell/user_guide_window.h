@@ -36,6 +36,7 @@ public:
 
 private:
     void follow(const QUrl& link);
+    void fitPictures();
 
     QTextBrowser* m_browser;
 };
