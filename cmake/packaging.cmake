@@ -14,10 +14,11 @@ set(NV_PROJECT_URL "https://nv820-zeda.example.org" CACHE STRING
 function(nv_user_guide_files out)
   set(guide ${PROJECT_SOURCE_DIR}/docs/user-guide.md)
   file(READ ${guide} text)
-  string(REGEX MATCHALL "\\]\\([A-Za-z0-9_.-]+\\.png\\)" refs "${text}")
+  # "(name.png)": a square bracket in a CMake list would hold its items together.
+  string(REGEX MATCHALL "\\([A-Za-z0-9_.-]+\\.png\\)" refs "${text}")
   set(files ${guide})
   foreach(ref IN LISTS refs)
-    string(REGEX REPLACE "^\\]\\((.*)\\)$" "\\1" name "${ref}")
+    string(REGEX REPLACE "^\\((.*)\\)$" "\\1" name "${ref}")
     list(APPEND files ${PROJECT_SOURCE_DIR}/docs/${name})
   endforeach()
   list(REMOVE_DUPLICATES files)
