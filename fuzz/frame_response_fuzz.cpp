@@ -58,14 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t wanted = data[1] * 8u;
 
     r.port.Purge();
-    r.link.LinkError = false;
+    r.link.clearLinkError();
     r.port.feed(std::span(data + 2, size - 2));
 
     // Exactly the capacity, so any write past it is caught by the sanitizer.
     auto buffer = std::make_unique<std::uint8_t[]>(capacity);
     std::size_t length = 0;
     const bool ok = r.link.ReadResponse(buffer.get(), capacity, length);
-    if (length > capacity || ok == r.link.LinkError) std::abort();
+    if (length > capacity || ok == r.link.linkError()) std::abort();
     if (ok) {
         length = nv::FrameLayer::UnstuffBytes(buffer.get(), length);
         if (nv::responseIsWhole(buffer.get(), length, wanted)) {

@@ -68,7 +68,7 @@ BlockTransfer::Step BlockTransfer::connectForWrite() {
 BlockTransfer::Step BlockTransfer::writeChunk(std::uint32_t address, std::span<const Byte> chunk) {
     if (isBlank(chunk)) return Step::Done;
     m_frames.SendWrite(address, chunk);
-    return m_frames.LinkError ? writeFailed() : Step::Done;
+    return m_frames.linkError() ? writeFailed() : Step::Done;
 }
 
 BlockTransfer::Step BlockTransfer::verifyChunk(std::uint32_t address, std::span<const Byte> chunk) {
@@ -83,7 +83,7 @@ BlockTransfer::Step BlockTransfer::verify(std::uint32_t address, std::span<const
     if (outcome == ReadOutcome::Ok && std::equal(expected.begin(), expected.end(), readBack.begin()))
         return Step::Done;
     // What the unit holds now is unknown; the port stays open as it is.
-    m_ui.showMessage(readErrorText(m_frames.HtagCounter));
+    m_ui.showMessage(readErrorText(m_frames.htagCounter()));
     m_window.setWriteEnabled(true);
     m_ui.setProgressPosition(0);
     m_ui.setStatusText(msg::kWriteFailedStatus);
@@ -93,7 +93,7 @@ BlockTransfer::Step BlockTransfer::verify(std::uint32_t address, std::span<const
 BlockTransfer::Step BlockTransfer::writeSteps() {
     m_connection.closePort();
     m_window.setWriteEnabled(false);
-    m_frames.LinkError = false;
+    m_frames.clearLinkError();
     beginStep(msg::kVerifying, kSmallFrameProgress);
 
     if (connectForWrite() == Step::Failed) return Step::Failed;
@@ -102,7 +102,7 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
     beginStep(msg::kErasing, kSmallFrameProgress);
     unitMayHold(msg::kEraseFailed);
     m_frames.SendRequest(cmd::kErase, kDatabaseAddress);
-    if (m_frames.LinkError) return writeFailed();
+    if (m_frames.linkError()) return writeFailed();
     unitMayHold(msg::kWritePartlyDone);
 
     m_image.prepareConfigForWrite();
@@ -117,7 +117,7 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
     m_ui.setStatusText(msg::kReady);
     m_image.storeKeysInDatabase();
     m_window.setWriteEnabled(false);
-    m_frames.LinkError = false;
+    m_frames.clearLinkError();
     beginStep(msg::kWriting, kBlockProgress);
     if (writeChunk(kDatabaseAddress, m_image.databaseImage) == Step::Failed)
         return Step::Failed;
@@ -128,7 +128,7 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
     m_image.buildModelRecord(true);
     beginStep(msg::kWriting, kSmallFrameProgress);
     m_frames.SendWrite(kModelRecordAddress, m_image.modelImage);
-    if (m_frames.LinkError) return writeFailed();
+    if (m_frames.linkError()) return writeFailed();
     beginStep(msg::kReading, kSmallFrameProgress);
     m_connection.port().Purge();
     if (verify(kModelRecordAddress, m_image.modelImage) == Step::Failed) return Step::Failed;
@@ -177,7 +177,7 @@ BlockTransfer::Step BlockTransfer::readSteps() {
         if (outcome == ReadOutcome::Damaged) {
             m_ui.setProgressPosition(0);
             m_ui.setStatusText(msg::kReady);
-            m_ui.showMessage(readErrorText(m_frames.HtagCounter));
+            m_ui.showMessage(readErrorText(m_frames.htagCounter()));
         }
         m_window.setReadEnabled(true);
         m_connection.closePort();
@@ -186,7 +186,7 @@ BlockTransfer::Step BlockTransfer::readSteps() {
     ResponseBuffer& response = m_connection.responseBuffer();
 
     m_window.setReadEnabled(false);
-    m_frames.LinkError = false;
+    m_frames.clearLinkError();
     beginStep(msg::kReading, kBlockProgress);
     m_connection.port().Purge();
     // A block the image holds as all 0xFF is not asked for and stays so.

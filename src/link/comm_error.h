@@ -6,7 +6,7 @@
 // Who reports, who returns, who throws:
 //   - the link (TCommPort, MemoryLink) throws ECommError and reports nothing;
 //   - the frame layer lets it pass and turns protocol failures (time-outs,
-//     refusals, damaged answers) into LinkError, telling the user only what
+//     refusals, damaged answers) into its link error, telling the user only what
 //     the protocol says to tell;
 //   - each device operation (Connect's open, Identify, Write, Read, the
 //     image, Reset, the attempt series) catches ECommError at its boundary,

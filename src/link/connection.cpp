@@ -20,11 +20,11 @@ constexpr int kRawWaitPolls = 101;
 constexpr std::chrono::milliseconds kRawPoll{10};
 constexpr int kSettleMs = 100;
 
-// FastPoll holds for one request only, however that request ends.
+// Fast polling holds for one request only, however that request ends.
 class FastPollScope {
 public:
-    explicit FastPollScope(FrameLayer& frames) : m_frames(frames) { m_frames.FastPoll = true; }
-    ~FastPollScope() { m_frames.FastPoll = false; }
+    explicit FastPollScope(FrameLayer& frames) : m_frames(frames) { m_frames.setFastPoll(true); }
+    ~FastPollScope() { m_frames.setFastPoll(false); }
     FastPollScope(const FastPollScope&) = delete;
     FastPollScope& operator=(const FastPollScope&) = delete;
 private:
@@ -95,12 +95,12 @@ bool Connection::Connect() {
     if (!openPort()) return false;
     hooks().sleepMs(kSettleMs);
     port().Purge();
-    m_frames.LinkError = false;
+    m_frames.clearLinkError();
     {
         FastPollScope fast(m_frames);
         m_frames.SendRequest(cmd::kConnect, 0);
     }
-    if (m_frames.LinkError) {
+    if (m_frames.linkError()) {
         closePort();
         return false;
     }
@@ -122,7 +122,7 @@ bool Connection::Handshake() {
 
 void Connection::abandonAfterPortError(const ECommError& error) {
     closePort();
-    m_frames.LinkError = true;
+    m_frames.markLinkError();
     hooks().setProgressPosition(0);
     hooks().setStatusText(msg::kReady);
     hooks().showMessage(portFailureText(error));
@@ -131,7 +131,7 @@ void Connection::abandonAfterPortError(const ECommError& error) {
 void Connection::showReadError() {
     hooks().setProgressPosition(0);
     hooks().setStatusText(msg::kReady);
-    hooks().showMessage(readErrorText(m_frames.HtagCounter));
+    hooks().showMessage(readErrorText(m_frames.htagCounter()));
 }
 
 bool Connection::Identify() {
@@ -156,7 +156,7 @@ bool Connection::identifyUnit() {
         ui.setStatusText(msg::kReady);
         return false;
     }
-    m_frames.LinkError = false;
+    m_frames.clearLinkError();
 
     // The unit's own copies, never the image: identification changes nothing
     // in it but the firmware version.
@@ -227,7 +227,7 @@ bool Connection::identifyUnit() {
 
     ui.setProgressPosition(0);
     ui.setStatusText(msg::kReady);
-    return !m_frames.LinkError;
+    return !m_frames.linkError();
 }
 
 bool Connection::SendReset() {

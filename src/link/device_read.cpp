@@ -24,8 +24,8 @@ ReadOutcome readFromUnit(FrameLayer& frames, std::uint32_t address, std::span<st
     frames.SendRequest(cmd::kRead, address, static_cast<std::uint16_t>(out.size()));
     std::size_t length = 0;
     const bool collected = frames.ReadResponse(buffer.data(), buffer.size(), length);
-    // A closed port fails the collection without raising LinkError.
-    if (frames.LinkError || !collected) return ReadOutcome::LinkFailed;
+    // A closed port fails the collection without raising the link error.
+    if (frames.linkError() || !collected) return ReadOutcome::LinkFailed;
     length = FrameLayer::UnstuffBytes(buffer.data(), length);
     if (!responseIsWhole(buffer.data(), length, out.size())) return ReadOutcome::Damaged;
     std::copy_n(buffer.begin() + kResponseHeaderSize, out.size(), out.begin());

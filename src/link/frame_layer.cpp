@@ -70,15 +70,15 @@ bool FrameLayer::SendFrame(std::uint32_t address, std::uint16_t dataLength, std:
     // Both are a caller's mistake; neither may reach the line or overrun the
     // frame buffer.
     if (carriesData && (data.size() != dataLength || kHeaderSize + dataLength + kChecksumSize >= m_frame.size())) {
-        LinkError = true;
+        m_linkError = true;
         return false;
     }
 
-    HtagCounter = nextHtag(HtagCounter);
+    m_htagCounter = nextHtag(m_htagCounter);
 
     std::uint8_t* frame = m_frame.data();
     frame[0] = kStx;
-    frame[1] = HtagCounter;
+    frame[1] = m_htagCounter;
     putLe16(frame + 2, static_cast<std::uint32_t>(dataLength) + 10);
     frame[4] = command;
     frame[5] = complement;
@@ -99,7 +99,7 @@ bool FrameLayer::SendFrame(std::uint32_t address, std::uint16_t dataLength, std:
     // One byte stays free for the ETX.
     length = StuffBytes(frame, length, m_frame.size() - 1);
     if (length == 0) {
-        LinkError = true;
+        m_linkError = true;
         return false;
     }
     frame[length++] = kEtx;
@@ -109,7 +109,7 @@ bool FrameLayer::SendFrame(std::uint32_t address, std::uint16_t dataLength, std:
 
     // The acknowledgement lands at the start of the frame buffer.
     if (!ReadReply(frame, kAckSize) || frame[1] != kAccepted) {
-        LinkError = true;
+        m_linkError = true;
         return false;
     }
     return true;
@@ -133,7 +133,7 @@ bool FrameLayer::waitForByte(int pollIntervalMs, std::uint8_t& byte) {
 
 void FrameLayer::failTransfer(bool quiet) {
     // Set first: should the purge itself fail, the error still stands.
-    LinkError = true;
+    m_linkError = true;
     m_port.Purge();
     if (!quiet) {
         m_hooks.showMessage(msg::kTransmitError);
@@ -144,10 +144,10 @@ void FrameLayer::failTransfer(bool quiet) {
 
 bool FrameLayer::ReadReply(std::uint8_t* buffer, std::size_t count) {
     if (!m_port.IsOpen()) return false;
-    const int interval = FastPoll ? kFastPollMs : kPollMs;
+    const int interval = m_fastPoll ? kFastPollMs : kPollMs;
     for (std::size_t i = 0; i < count; ++i) {
         if (!waitForByte(interval, buffer[i])) {
-            failTransfer(FastPoll);
+            failTransfer(m_fastPoll);
             return false;
         }
     }

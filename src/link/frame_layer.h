@@ -2,7 +2,7 @@
 // The framed request protocol spoken with the unit: building, summing,
 // stuffing and sending requests; reading and judging acknowledgements;
 // collecting responses. One FrameLayer lives for the whole process; its link
-// state (HtagCounter, LinkError, FastPoll) is what every device operation
+// state (the request tag, the link error, fast polling) is what every device operation
 // shares.
 
 #include "common/ui_hooks.h"
@@ -38,10 +38,18 @@ class FrameLayer {
 public:
     FrameLayer(ByteLink& port, UiHooks& hooks);
 
-    // Process-wide link state.
-    std::uint8_t HtagCounter = 0x80;
-    bool LinkError = false;
-    bool FastPoll = false;
+    // The tag of the last request sent; it runs on across commands, and a
+    // read error names it.
+    std::uint8_t htagCounter() const { return m_htagCounter; }
+    // Whether a request since the last clear failed: refused, not answered,
+    // or answered wrongly. Each step of an operation clears it first.
+    bool linkError() const { return m_linkError; }
+    void clearLinkError() { m_linkError = false; }
+    void markLinkError() { m_linkError = true; }
+    // The handshake polls for its answer more often than other requests, and
+    // its time-out passes quietly.
+    bool fastPoll() const { return m_fastPoll; }
+    void setFastPoll(bool fast) { m_fastPoll = fast; }
 
     // A request without data: connect, erase, or a read of `length` bytes.
     bool SendRequest(std::uint8_t command, std::uint32_t address, std::uint16_t length = 0);
@@ -49,10 +57,10 @@ public:
     bool SendWrite(std::uint32_t address, std::span<const std::uint8_t> data);
 
     // Builds, stuffs and sends one request; for every command but a read it
-    // then awaits and judges the 4-byte acknowledgement (LinkError on failure).
+    // then awaits and judges the 4-byte acknowledgement (linkError on failure).
     // A write carries `data`, which must be dataLength bytes; other commands
     // carry none. Data of another length, or more than a frame holds, is a
-    // caller's mistake: LinkError is set and nothing is sent.
+    // caller's mistake: linkError is set and nothing is sent.
     bool SendFrame(std::uint32_t address, std::uint16_t dataLength, std::uint8_t command,
                    std::uint8_t complement, std::span<const std::uint8_t> data = {});
     // Reads exactly count bytes, each with the per-byte time-out.
@@ -82,6 +90,9 @@ private:
     ByteLink& m_port;
     UiHooks& m_hooks;
     std::array<std::uint8_t, kFrameBufferSize> m_frame{};
+    std::uint8_t m_htagCounter = 0x80;
+    bool m_linkError = false;
+    bool m_fastPoll = false;
 };
 
 } // namespace nv

@@ -38,7 +38,7 @@ ImageProgramming::Step ImageProgramming::writeSteps(const std::string& fileName)
     }
     DeviceWindow& window = m_connection.window();
     window.setWriteEnabled(false);
-    m_frames.LinkError = false;
+    m_frames.clearLinkError();
     m_transfer.beginStep(msg::kVerifying, kSmallFrameProgress);
     if (m_transfer.connectForWrite() == Step::Failed) return Step::Failed;
 
@@ -46,7 +46,7 @@ ImageProgramming::Step ImageProgramming::writeSteps(const std::string& fileName)
     m_transfer.beginStep(msg::kErasing, kSmallFrameProgress);
     m_transfer.unitMayHold(msg::kImageEraseFailed);
     m_frames.SendRequest(cmd::kErase, kS29ImageAddress);
-    if (m_frames.LinkError) return m_transfer.writeFailed();
+    if (m_frames.linkError()) return m_transfer.writeFailed();
     m_transfer.unitMayHold(msg::kImageWritePartlyDone);
 
     const int progressMax = static_cast<int>(std::min<std::uint32_t>(m_image.ImageByteCount, INT_MAX));

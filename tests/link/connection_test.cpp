@@ -45,7 +45,7 @@ TEST(Connect, SilentUnitFailsWithoutAMessageAndClosesThePort) {
     DeviceLinkRig rig(silent);
     EXPECT_FALSE(rig.connection.Connect());
     EXPECT_FALSE(rig.port.IsOpen());
-    EXPECT_FALSE(rig.frames.FastPoll);
+    EXPECT_FALSE(rig.frames.fastPoll());
     EXPECT_TRUE(rig.hooks.boxes.empty());
 }
 

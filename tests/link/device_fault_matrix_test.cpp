@@ -248,7 +248,7 @@ TEST_P(DeviceFaultMatrix, EndsCleanlyAndTellsTheTruth) {
         for (const RecordedBox& box : rig.hooks.boxes)
             EXPECT_TRUE(box.text == successText || box.icon == BoxIcon::Exclamation) << box.text;
     }
-    EXPECT_FALSE(rig.frames.FastPoll);
+    EXPECT_FALSE(rig.frames.fastPoll());
     EXPECT_FALSE(rig.connection.busy());
 }
 

@@ -25,9 +25,9 @@ protected:
     void SetUp() override { ASSERT_NO_THROW(line.OpenWith(19200, "COM1", 2)); }
 
     void connect() {
-        link.FastPoll = true;
+        link.setFastPoll(true);
         link.SendFrame(0, 0, cmd::kConnect, 0xE7);
-        link.FastPoll = false;
+        link.setFastPoll(false);
     }
 
     std::vector<std::uint8_t> read(std::uint32_t address, std::uint16_t n) {
@@ -47,36 +47,36 @@ TEST_F(FrameLayerSimTest, EraseWriteAndReadBackABlockFullOfEscapes) {
         image.configImage[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 0x03 : i % 3 == 1 ? 0x1B : i);
 
     connect();
-    ASSERT_FALSE(link.LinkError);
+    ASSERT_FALSE(link.linkError());
     link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF);
-    ASSERT_FALSE(link.LinkError);
+    ASSERT_FALSE(link.linkError());
     EXPECT_EQ(read(kModelRecordAddress, 20), std::vector<std::uint8_t>(20, 0xFF));
 
     link.SendFrame(kConfigAddress, 2048, cmd::kWrite, 0xEE, image.configImage);
-    ASSERT_FALSE(link.LinkError);
+    ASSERT_FALSE(link.linkError());
     EXPECT_EQ(read(kConfigAddress, 2048), std::vector<std::uint8_t>(image.configImage.begin(), image.configImage.end()));
-    EXPECT_FALSE(link.LinkError);
+    EXPECT_FALSE(link.linkError());
     EXPECT_TRUE(hooks.boxes.empty());
 }
 
 TEST_F(FrameLayerSimTest, RejectedWriteSetsLinkErrorWithoutAMessage) {
     line.withUnit([](sim::SimulatedUnit& u) { u.faults().rejectCommand = cmd::kWrite; });
     connect();
-    ASSERT_FALSE(link.LinkError);
+    ASSERT_FALSE(link.linkError());
     link.SendFrame(kModelRecordAddress, 20, cmd::kWrite, 0xEE, image.modelImage);
-    EXPECT_TRUE(link.LinkError);
+    EXPECT_TRUE(link.linkError());
     EXPECT_TRUE(hooks.boxes.empty());
 }
 
 TEST_F(FrameLayerSimTest, SilentUnitTimesOutQuietlyOnConnectAndLoudlyAfter) {
     line.withUnit([](sim::SimulatedUnit& u) { u.faults().silent = true; });
     connect();
-    EXPECT_TRUE(link.LinkError);
+    EXPECT_TRUE(link.linkError());
     EXPECT_TRUE(hooks.boxes.empty());
 
-    link.LinkError = false;
+    link.clearLinkError();
     link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF);
-    EXPECT_TRUE(link.LinkError);
+    EXPECT_TRUE(link.linkError());
     ASSERT_EQ(hooks.boxes.size(), 1u);
     EXPECT_EQ(hooks.boxes[0].text, "Transmit Error!");
 }

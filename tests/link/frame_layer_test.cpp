@@ -116,7 +116,7 @@ const Bytes kAck{0x02, 0x06, 0x81, 0x03};
 TEST_F(FrameLayerTest, FirstConnectAndSecondRequestMatchTheKnownWireBytes) {
     port.feed(kAck);
     EXPECT_TRUE(link.SendFrame(0, 0, cmd::kConnect, 0xE7));
-    EXPECT_FALSE(link.LinkError);
+    EXPECT_FALSE(link.linkError());
     const Bytes connect{0x02, 0x81, 0x0A, 0x00, 0x18, 0xE7, 0x43, 0x6F, 0x72, 0x76, 0x61, 0x6E, 0x74, 0x69,
                         0x64, 0x65, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x98, 0x08, 0x03};
     EXPECT_EQ(port.takeWritten(), connect);
@@ -159,7 +159,7 @@ TEST_F(FrameLayerTest, WriteCarriesImageDataSummedThenStuffed) {
     image.configImage[2000] = 0x1B;
     port.feed(kAck);
     EXPECT_TRUE(link.SendFrame(kConfigAddress, 2048, cmd::kWrite, 0xEE, image.configImage));
-    EXPECT_FALSE(link.LinkError);
+    EXPECT_FALSE(link.linkError());
 
     const Bytes wire = port.takeWritten();
     const Bytes frame = requestOnWire(wire);
@@ -214,19 +214,19 @@ TEST_F(FrameLayerTest, WriteWhoseDataDoesNotFitSendsNothing) {
     const Bytes tooLong(0xFFFF, 0x41);
     const Bytes longerThanAFrameCanSay(0x10000, 0x41);
     EXPECT_FALSE(link.SendFrame(kConfigAddress, 21, cmd::kWrite, 0xEE, twenty));
-    EXPECT_TRUE(link.LinkError);
-    link.LinkError = false;
+    EXPECT_TRUE(link.linkError());
+    link.clearLinkError();
     EXPECT_FALSE(link.SendFrame(kConfigAddress, 19, cmd::kWrite, 0xEE, twenty));
-    EXPECT_TRUE(link.LinkError);
-    link.LinkError = false;
+    EXPECT_TRUE(link.linkError());
+    link.clearLinkError();
     EXPECT_FALSE(link.SendFrame(kConfigAddress, 20, cmd::kWrite, 0xEE));
-    EXPECT_TRUE(link.LinkError);
-    link.LinkError = false;
+    EXPECT_TRUE(link.linkError());
+    link.clearLinkError();
     EXPECT_FALSE(link.SendWrite(kS29ImageAddress, tooLong));
-    EXPECT_TRUE(link.LinkError);
-    link.LinkError = false;
+    EXPECT_TRUE(link.linkError());
+    link.clearLinkError();
     EXPECT_FALSE(link.SendWrite(kS29ImageAddress, longerThanAFrameCanSay));
-    EXPECT_TRUE(link.LinkError);
+    EXPECT_TRUE(link.linkError());
     EXPECT_TRUE(port.takeWritten().empty());
     EXPECT_TRUE(hooks.boxes.empty());
 }
@@ -262,10 +262,10 @@ TEST_F(FrameLayerTest, AcknowledgementIsJudgedByItsSecondByteOnly) {
         {{0x00, 0x00, 0x06, 0x06}, false},
     };
     for (const Case& c : cases) {
-        link.LinkError = false;
+        link.clearLinkError();
         port.feed(c.ack);
         EXPECT_EQ(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF), c.accepted);
-        EXPECT_EQ(link.LinkError, !c.accepted);
+        EXPECT_EQ(link.linkError(), !c.accepted);
         port.takeWritten();
     }
 }
@@ -274,7 +274,7 @@ TEST_F(FrameLayerTest, AcknowledgementIsJudgedByItsSecondByteOnly) {
 TEST_F(FrameLayerTest, RejectionSetsLinkErrorQuietly) {
     port.feed({0x02, 0x15, 0x81, 0x03, 0xAA});
     EXPECT_FALSE(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF));
-    EXPECT_TRUE(link.LinkError);
+    EXPECT_TRUE(link.linkError());
     EXPECT_TRUE(hooks.boxes.empty());
     EXPECT_TRUE(hooks.statusTexts.empty());
     EXPECT_EQ(port.BytesWaiting(), 1u);
@@ -285,7 +285,7 @@ TEST_F(FrameLayerTest, SilentUnitGivesOneTransmitErrorAndAPurgedPort) {
     onEmptyPoll(101, [this] { port.feed({0x02, 0x06}); });
     hooks.setProgressPosition(27);
     EXPECT_FALSE(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF));
-    EXPECT_TRUE(link.LinkError);
+    EXPECT_TRUE(link.linkError());
     ASSERT_EQ(hooks.boxes.size(), 1u);
     EXPECT_EQ(hooks.boxes[0].text, "Transmit Error!");
     EXPECT_EQ(hooks.boxes[0].caption, "NV820 Zeda");
@@ -298,9 +298,9 @@ TEST_F(FrameLayerTest, SilentUnitGivesOneTransmitErrorAndAPurgedPort) {
 
 TEST_F(FrameLayerTest, SilentUnitDuringTheConnectRequestShowsNothing) {
     onEmptyPoll(101, [this] { port.feed({0x02}); });
-    link.FastPoll = true;
+    link.setFastPoll(true);
     EXPECT_FALSE(link.SendFrame(0, 0, cmd::kConnect, 0xE7));
-    EXPECT_TRUE(link.LinkError);
+    EXPECT_TRUE(link.linkError());
     EXPECT_TRUE(hooks.boxes.empty());
     EXPECT_TRUE(hooks.statusTexts.empty());
     EXPECT_EQ(waitedMs(), 101 * 3);
@@ -327,22 +327,22 @@ TEST_F(FrameLayerTest, EmptyPollsAreCountedPerByte) {
         if (++calls % 100 == 0 && next < kAck.size()) port.feed({kAck[next++]});
     };
     EXPECT_TRUE(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF));
-    EXPECT_FALSE(link.LinkError);
+    EXPECT_FALSE(link.linkError());
     EXPECT_EQ(hooks.eventPolls, 400);
 }
 
 TEST_F(FrameLayerTest, ClosedPortSendsNothingAndFailsTheWaitQuietly) {
     port.Close();
     EXPECT_FALSE(link.SendFrame(kConfigAddress, 2048, cmd::kRead, 0xED));
-    EXPECT_FALSE(link.LinkError);
+    EXPECT_FALSE(link.linkError());
     Bytes buffer(100);
     std::size_t length = 99;
     EXPECT_FALSE(link.ReadResponse(buffer.data(), buffer.size(), length));
-    EXPECT_FALSE(link.LinkError);
+    EXPECT_FALSE(link.linkError());
     EXPECT_EQ(length, 0u);
 
     EXPECT_FALSE(link.SendFrame(kDatabaseAddress, 0, cmd::kErase, 0xEF));
-    EXPECT_TRUE(link.LinkError);
+    EXPECT_TRUE(link.linkError());
     EXPECT_TRUE(hooks.boxes.empty());
     EXPECT_FALSE(link.WriteRaw(kAck.data(), kAck.size()));
     EXPECT_TRUE(port.takeWritten().empty());
@@ -397,7 +397,7 @@ TEST_F(FrameLayerTest, EarlyEtxIsDroppedAndTheFirstAfterFifteenBytesEnds) {
         EXPECT_EQ(buffer, k.stored);
         EXPECT_EQ(hooks.progressPosition, static_cast<int>(length));
     }
-    EXPECT_FALSE(link.LinkError);
+    EXPECT_FALSE(link.linkError());
     EXPECT_EQ(port.BytesWaiting(), 1u);   // what followed the ETX is left for the caller
 }
 
@@ -428,7 +428,7 @@ TEST_F(FrameLayerTest, ResponseSplitAtEveryPointGivesTheSamePayload) {
         const auto got = buffer.begin() + kResponseHeaderSize;
         EXPECT_EQ(Bytes(got, got + static_cast<std::ptrdiff_t>(payload.size())), payload) << "split " << split;
     }
-    EXPECT_FALSE(link.LinkError);
+    EXPECT_FALSE(link.linkError());
     EXPECT_TRUE(hooks.boxes.empty());
 }
 
@@ -438,13 +438,13 @@ TEST_F(FrameLayerTest, EndlessResponseIsALinkErrorNotAnOverrun) {
     constexpr std::size_t kCapacity = 64;
     const Bytes floods[] = {Bytes(300, 0x41), Bytes(300, 0x03)};
     for (const Bytes& flood : floods) {
-        link.LinkError = false;
+        link.clearLinkError();
         hooks.boxes.clear();
         port.feed(flood);
         Bytes buffer(kCapacity + 16, 0xEE);
         std::size_t length = 0;
         EXPECT_FALSE(link.ReadResponse(buffer.data(), kCapacity, length));
-        EXPECT_TRUE(link.LinkError);
+        EXPECT_TRUE(link.linkError());
         EXPECT_LE(length, kCapacity);
         EXPECT_TRUE(std::all_of(buffer.begin() + kCapacity, buffer.end(), [](std::uint8_t b) { return b == 0xEE; }));
         ASSERT_EQ(hooks.boxes.size(), 1u);
@@ -458,7 +458,7 @@ TEST_F(FrameLayerTest, ResponseThatStopsHalfwayTimesOut) {
     Bytes buffer(100);
     std::size_t length = 0;
     EXPECT_FALSE(link.ReadResponse(buffer.data(), buffer.size(), length));
-    EXPECT_TRUE(link.LinkError);
+    EXPECT_TRUE(link.linkError());
     ASSERT_EQ(hooks.boxes.size(), 1u);
     EXPECT_EQ(hooks.boxes[0].text, "Transmit Error!");
     EXPECT_EQ(waitedMs(), 101 * 50);

@@ -80,7 +80,7 @@ void expectCleanFailure(Operation op, MemoryLink& line) {
     EXPECT_FALSE(succeeded);
     EXPECT_FALSE(rig.hooks.boxes.empty()) << "a failure the user is not told of";
     EXPECT_FALSE(rig.connection.busy());
-    EXPECT_FALSE(rig.frames.FastPoll);
+    EXPECT_FALSE(rig.frames.fastPoll());
     EXPECT_EQ(rig.image.configImage, before.configImage);
     EXPECT_EQ(rig.image.databaseImage, before.databaseImage);
     EXPECT_EQ(rig.image.modelImage, before.modelImage);

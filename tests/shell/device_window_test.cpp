@@ -123,7 +123,8 @@ TEST_F(DeviceCommands, WrittenValuesComeBackIntoAFreshWindowAndResetFollows) {
     named<QComboBox>(*window, "cboHeartBeat")->setCurrentIndex(named<QComboBox>(*window, "cboHeartBeat")->count() - 1);
     window->runClick(named<QComboBox>(*window, "cboHeartBeat"));
     window->setBoxChecked(named<QCheckBox>(*window, "chkSTE"), !named<QCheckBox>(*window, "chkSTE")->isChecked());
-    window->setBoxChecked(named<QCheckBox>(*window, "chkWaveOut"), !named<QCheckBox>(*window, "chkWaveOut")->isChecked());
+    auto* waveOut = named<QCheckBox>(*window, "chkWaveOut");
+    window->setBoxChecked(waveOut, !waveOut->isChecked());
     QCoreApplication::processEvents();
     const auto written = controlValues(*window);
     ASSERT_EQ(written.at("edtAddr4"), "1654321");

@@ -40,8 +40,11 @@ TEST_F(AboutAndDialogs, AboutShowsNameAndVersionModallyAndOkClosesIt) {
 TEST_F(AboutAndDialogs, TheDialogsComeAfterTheWindowInTheirOrderAndStay) {
     const QList<QDialog*> found = window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
     const std::vector<QDialog*> created(found.begin(), found.end());
-    const std::vector<QDialog*> expected{named<TAboutBox>(*window, "AboutBox"), named<TConfig_PwdDlg>(*window, "Config_PwdDlg"), named<TfrmCap>(*window, "frmCap"),
-                                         named<TPasswordDlg>(*window, "PasswordDlg"), named<nv::TfrmConn>(*window, "frmConn")};
+    const std::vector<QDialog*> expected{named<TAboutBox>(*window, "AboutBox"),
+                                         named<TConfig_PwdDlg>(*window, "Config_PwdDlg"),
+                                         named<TfrmCap>(*window, "frmCap"),
+                                         named<TPasswordDlg>(*window, "PasswordDlg"),
+                                         named<nv::TfrmConn>(*window, "frmConn")};
     EXPECT_EQ(created, expected);
     for (QDialog* dialog : created) EXPECT_FALSE(dialog->isVisible());
 }

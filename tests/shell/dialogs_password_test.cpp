@@ -30,7 +30,10 @@ protected:
         QTest::keyClicks(dialog.edtPwd, QString::fromLatin1(password));
         QTest::keyClick(dialog.edtPwd, Qt::Key_Return);
     }
-    bool systemTabShown() const { return named<QTabWidget>(*window, "pacCapMsg")->isTabVisible(named<QTabWidget>(*window, "pacCapMsg")->indexOf(named<QWidget>(*window, "tabSystem"))); }
+    bool systemTabShown() const {
+        auto* pages = named<QTabWidget>(*window, "pacCapMsg");
+        return pages->isTabVisible(pages->indexOf(named<QWidget>(*window, "tabSystem")));
+    }
     std::size_t errorBoxes() const {
         std::size_t count = 0;
         for (const auto& box : prompter.boxes) if (box.text == kPasswordErrorMessage) ++count;
@@ -100,7 +103,8 @@ TEST_F(PasswordDialogs, ThreeWrongTriesCloseWithNothingUnlockedAndCancelKeepsThe
         const char* name;
         PasswordDialog* dialog;
     };
-    const Row rows[] = {{"System", named<TConfig_PwdDlg>(*window, "Config_PwdDlg")}, {"S29", named<TPasswordDlg>(*window, "PasswordDlg")}};
+    const Row rows[] = {{"System", named<TConfig_PwdDlg>(*window, "Config_PwdDlg")},
+                        {"S29", named<TPasswordDlg>(*window, "PasswordDlg")}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         PasswordDialog& dialog = *row.dialog;

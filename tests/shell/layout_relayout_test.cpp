@@ -72,7 +72,8 @@ protected:
         QApplication::processEvents();
     }
     bool scaledByParentOrDocked(const QWidget* w) const {
-        return w == named<QWidget>(*window, "ToolBar1") || w == named<nv::PanelStatusBar>(*window, "StatusBar1") || w == named<QProgressBar>(*window, "PB1") ||
+        return w == named<QWidget>(*window, "ToolBar1") || w == named<nv::PanelStatusBar>(*window, "StatusBar1") ||
+               w == named<QProgressBar>(*window, "PB1") ||
                w->parentWidget()->objectName() == QLatin1String("qt_tabwidget_stackedwidget");
     }
 };

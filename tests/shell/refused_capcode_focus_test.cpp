@@ -41,7 +41,8 @@ TEST_F(RefusedCapcodeWithRealBox, EnterKeepsTheFocusInTheFieldOnceTheBoxHasClose
         int key;
         QWidget* page;
     };
-    const Row rows[] = {{2, named<QWidget>(*window, "TabSheet1")}, {7, named<QWidget>(*window, "TabSheet1")}, {18, named<QWidget>(*window, "TabSheet5")}};
+    QWidget* database1 = named<QWidget>(*window, "TabSheet1");
+    const Row rows[] = {{2, database1}, {7, database1}, {18, named<QWidget>(*window, "TabSheet5")}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
         QLineEdit* field = window->keyPages().edtAddr[row.key];

@@ -36,7 +36,8 @@ protected:
         EditingWindow::SetUp();
         grid = control<StringGrid>("StringGrid1");
         // The password dialog's part: show the tab, and the page with it.
-        named<QTabWidget>(*window, "pacCapMsg")->setTabVisible(named<QTabWidget>(*window, "pacCapMsg")->indexOf(named<QWidget>(*window, "tabSystem")), true);
+        auto* pages = named<QTabWidget>(*window, "pacCapMsg");
+        pages->setTabVisible(pages->indexOf(named<QWidget>(*window, "tabSystem")), true);
         named<QTabWidget>(*window, "pacCapMsg")->setCurrentWidget(named<QWidget>(*window, "tabSystem"));
     }
     void TearDown() override {

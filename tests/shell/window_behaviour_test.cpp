@@ -131,7 +131,8 @@ TEST_F(Window, MenuBarHasItsMenusInOrderWithTheirStartStates) {
     }
 
     std::vector<std::string> fileItems;
-    for (QAction* a : named<QMenu>(*window, "File1")->actions()) fileItems.push_back(a->isSeparator() ? "-" : a->objectName().toStdString());
+    for (QAction* a : named<QMenu>(*window, "File1")->actions())
+        fileItems.push_back(a->isSeparator() ? "-" : a->objectName().toStdString());
     EXPECT_EQ(fileItems, (std::vector<std::string>{"Open1", "Save1", "Restoreallfactorysettings1", "-", "Exit1"}));
 
     std::vector<std::string> systemShows;
