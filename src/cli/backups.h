@@ -10,9 +10,11 @@
 
 namespace nv::cli {
 
+// Throws CliError (bad input) when no home folder is known.
 std::filesystem::path defaultBackupFolder();
 
-// Creates the folder if need be; throws CliError (bad input) when it cannot.
+// Creates the folder if need be, of mode 0700; throws CliError (bad input)
+// when it cannot, or when it belongs to another user. Each backup is 0600.
 void prepareBackupFolder(const std::filesystem::path& folder);
 
 // A name in folder no file has yet, for this port at this time.

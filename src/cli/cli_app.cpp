@@ -1,5 +1,7 @@
 #include "cli/cli_app.h"
 
+#include <new>
+
 #include "cli/cli_context.h"
 #include "cli/exit_code.h"
 #include "common/version.h"
@@ -67,6 +69,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     } catch (const CliError& e) {
         err << "nv820: " << e.what() << "\n";
         return exitStatus(e.code());
+    } catch (const std::bad_alloc&) {
+        err << "nv820: not enough memory for this input; nothing was written\n";
+        return exitStatus(ExitCode::BadInput);
     }
 }
 

@@ -33,7 +33,8 @@ BoxResult CliUiHooks::showBox(const std::string& text, const std::string& captio
     case BoxButtons::OkCancel:
     case BoxButtons::RetryCancel:
     case BoxButtons::SaveDiscardCancel: return BoxResult::Cancel;
-    case BoxButtons::YesNo: return BoxResult::No;
+    case BoxButtons::YesNo:
+    case BoxButtons::YesNoDefaultNo: return BoxResult::No;
     }
     return BoxResult::Cancel;
 }

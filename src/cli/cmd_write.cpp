@@ -51,7 +51,7 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
                         return r;
                     }
                     const auto path = backupPath(backups, s.target().label, std::chrono::system_clock::now());
-                    saveTable(s.image(), path);
+                    saveTable(s.image(), path, kPrivateFileMode);
                     note = "backup " + path.string();
                     hooks.board().message(hooks.row(), "backup saved to " + path.string());
                 }

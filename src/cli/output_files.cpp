@@ -3,8 +3,13 @@
 #include "cli/exit_code.h"
 #include "config/table_file.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace nv::cli {
 
@@ -20,31 +25,50 @@ void checkOutputPath(const fs::path& path, bool force) {
     if (fs::is_directory(path, ec)) throw CliError(ExitCode::BadInput, path.string() + " is a folder, not a file");
 }
 
-void writeTextFile(const fs::path& path, const std::string& text) {
-    fs::path beside = path;
-    beside += ".writing";
-    const auto bytes = std::span(reinterpret_cast<const Byte*>(text.data()), text.size());
-    std::error_code ec;
-    if (!writeWholeFile(beside, bytes)) {
-        fs::remove(beside, ec);
-        throw CliError(ExitCode::BadInput, path.string() + ": cannot be written; check the folder and its permissions");
-    }
-    fs::rename(beside, path, ec);
-    if (ec) {
-        fs::remove(beside, ec);
-        throw CliError(ExitCode::BadInput, path.string() + ": cannot be replaced (" + ec.message() + ")");
-    }
+void writeReplacement(FileReplacement& replacement, const fs::path& path, std::span<const Byte> bytes) {
+    if (!replacement.opened())
+        throw CliError(ExitCode::BadInput, path.string() + ": cannot be written: " + replacement.problem());
+    if (replacement.commit(bytes) != ReplaceResult::Replaced)
+        throw CliError(ExitCode::BadInput, path.string() + ": " + replacement.problem() +
+                                               (replacement.existed() ? "; the older file is unchanged" : ""));
 }
 
-std::string readTextFile(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
-        throw CliError(ExitCode::BadInput, path.string() + ": " + (fs::exists(path, ec) ? "not a plain file" : "no such file"));
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) throw CliError(ExitCode::BadInput, path.string() + ": cannot be read");
-    return text.str();
+void writeTextFile(const fs::path& path, const std::string& text, unsigned newFileMode) {
+    FileReplacement replacement(path, newFileMode);
+    writeReplacement(replacement, path, std::span(reinterpret_cast<const Byte*>(text.data()), text.size()));
+}
+
+std::string readTextFile(const fs::path& path, std::size_t largest) {
+    // Opened without waiting (a pipe or device put there must not hang the
+    // tool), then judged by what was opened, not by the name again.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw CliError(ExitCode::BadInput, path.string() + ": " + (errno == ENOENT ? "no such file" : std::strerror(errno)));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw CliError(ExitCode::BadInput, path.string() + ": cannot be read");
+    if (!S_ISREG(info.st_mode)) throw CliError(ExitCode::BadInput, path.string() + ": not a plain file");
+    auto tooLarge = [&] {
+        return CliError(ExitCode::BadInput, path.string() + ": larger than " + std::to_string(largest / 1024) +
+                                                " KB; no sheet of keys is that long. Is it the right file?");
+    };
+    if (static_cast<std::uintmax_t>(info.st_size) > largest) throw tooLarge();
+    // Read with the bound too: a file that grows meanwhile cannot make the
+    // tool take more memory than that.
+    std::string text(largest + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw CliError(ExitCode::BadInput, path.string() + ": cannot be read (" + std::strerror(errno) + ")");
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > largest) throw tooLarge();
+    text.resize(got);
+    return text;
 }
 
 } // namespace nv::cli

@@ -3,7 +3,11 @@
 // --force, its folder must exist before any unit is touched, and text files
 // are written whole beside the target and then put in its place.
 
+#include "common/file_replacement.h"
+
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace nv::cli {
@@ -12,10 +16,21 @@ namespace nv::cli {
 // its folder does not exist.
 void checkOutputPath(const std::filesystem::path& path, bool force);
 
-// Throws CliError (bad input) when the file cannot be written.
-void writeTextFile(const std::filesystem::path& path, const std::string& text);
+// Throws CliError (bad input) when the file cannot be written; see
+// FileReplacement for how it is replaced.
+void writeTextFile(const std::filesystem::path& path, const std::string& text,
+                   unsigned newFileMode = kOrdinaryFileMode);
 
-// Throws CliError (bad input) when the file is missing or unreadable.
-std::string readTextFile(const std::filesystem::path& path);
+// Commits a replacement made earlier; throws CliError (bad input), with what
+// went wrong, when it was refused or failed.
+void writeReplacement(FileReplacement& replacement, const std::filesystem::path& path,
+                      std::span<const std::uint8_t> bytes);
+
+// The largest text file read: far more than any sheet of keys.
+inline constexpr std::size_t kLargestTextFile = 1024 * 1024;
+
+// Throws CliError (bad input) when the file is missing, unreadable or larger
+// than `largest` bytes.
+std::string readTextFile(const std::filesystem::path& path, std::size_t largest = kLargestTextFile);
 
 } // namespace nv::cli

@@ -3,6 +3,7 @@
 // does, after checks the window leaves out, because a script should not
 // program a unit from a file that is not whole; saved by the window's Save.
 
+#include "common/file_replacement.h"
 #include "config/unit_image.h"
 
 #include <filesystem>
@@ -16,6 +17,6 @@ UnitImage loadTable(const std::filesystem::path& path);
 
 // Throws CliError (bad input) when the file cannot be written; an older file
 // of that name is then left as it was.
-void saveTable(UnitImage& image, const std::filesystem::path& path);
+void saveTable(UnitImage& image, const std::filesystem::path& path, unsigned newFileMode = kOrdinaryFileMode);
 
 } // namespace nv::cli

@@ -1,5 +1,7 @@
 #include "cli/unit_runner.h"
 
+#include <new>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +24,8 @@ UnitResult runOne(CliContext& context, const PortTarget& target, ProgressBoard& 
         if (result.outcome.ok()) result.outcome = job(session, hooks, result.note);
     } catch (const CliError& e) {
         result.outcome = {e.code(), e.what()};
+    } catch (const std::bad_alloc&) {
+        result.outcome = {ExitCode::BadInput, "not enough memory for this input"};
     } catch (const std::exception& e) {
         result.outcome = {ExitCode::LinkFailure, std::string("unexpected failure: ") + e.what()};
     }

@@ -1,68 +1,87 @@
 #pragma once
-// Replacing the whole content of a user's file without losing it: the new
-// content goes to a new file beside the old one, which then takes the old
-// one's place and permissions, so a full disk or a failed write leaves the
-// old file as it was. A link is followed, also one that names no file yet:
-// the link stays, and the file it names receives the content. Where the
-// folder takes no new file but the file itself may be written, the file is
-// written over in place, and its old content is put back should that fail.
+// The one way every program here replaces or creates a user's file, so that
+// neither a power cut nor another user can cost the user a file:
+// - the target's folder is opened once and everything after works relative
+//   to it, so a folder swapped meanwhile changes nothing;
+// - a link at the target is followed (the link stays and the file it names
+//   receives the content), but never one that someone other than the user or
+//   root owns in a folder others may write to: such a link is refused;
+// - the content goes to a new file beside the target with an unpredictable
+//   name, created exclusively and never through a link, written through its
+//   descriptor, given the old file's permission bits (never setuid/setgid)
+//   and owner, synced, renamed over the target, and the folder synced: an
+//   interruption at any point leaves the old file or the new one, whole;
+// - a file that did not exist is only created, never put over a name or a
+//   link that appeared meanwhile;
+// - a file of another owner that cannot be kept with its owner is refused.
+// Where the folder takes no new file but the file itself may be written, the
+// file is written over in place, and its old content is put back should that
+// fail. On Windows the same steps run through ReplaceFileW and MoveFileExW
+// with MOVEFILE_WRITE_THROUGH after FlushFileBuffers.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <span>
-#include <vector>
+#include <string>
 
 namespace nv {
 
-// The file a path ends at once every link on the way is followed, whether or
-// not that file exists; nothing for a loop of links.
-std::optional<std::filesystem::path> finalTarget(const std::filesystem::path& path);
+// What a writer writes through: a descriptor here, a HANDLE on Windows.
+#ifdef _WIN32
+using FileHandle = void*;
+#else
+using FileHandle = int;
+#endif
 
-// Writes the bytes as the whole content of the file (created or shortened)
-// and closes it; false when opening, writing or closing failed.
-bool writeWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// Writes every byte at the file's current position; false on any failure.
+bool writeAllTo(FileHandle file, std::span<const std::uint8_t> bytes);
 
-using FileWriter = std::function<bool(const std::filesystem::path&, std::span<const std::uint8_t>)>;
+using FileWriter = std::function<bool(FileHandle, std::span<const std::uint8_t>)>;
 
 enum class ReplaceResult {
     Replaced,
-    NotOpened,    // not a plain file, not writable, or no file can be made there: nothing changed
-    WriteFailed,  // writing, closing or renaming failed; the old file is as it was (in place: put back)
+    NotOpened,    // not a plain file, not writable, someone else's link or file, no folder: nothing changed
+    WriteFailed,  // writing, syncing or renaming failed; the old file is as it was (in place: put back)
 };
+
+// The permission bits a new file gets (less the umask); a replaced file keeps its own.
+inline constexpr unsigned kOrdinaryFileMode = 0666;
+inline constexpr unsigned kPrivateFileMode = 0600;
 
 // Two steps, so a caller can refuse before it builds the content: the
 // constructor checks the target and makes the new file beside it, commit
 // fills it and puts it in place. Without a commit nothing changes.
 class FileReplacement {
 public:
-    explicit FileReplacement(const std::filesystem::path& path);
+    explicit FileReplacement(const std::filesystem::path& path, unsigned newFileMode = kOrdinaryFileMode);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    bool opened() const { return m_mode != Mode::Refused; }
+    bool opened() const;
     // Whether a file stood there before.
-    bool existed() const { return m_existed; }
+    bool existed() const;
+    // Why the target was refused or the commit failed, in a user's words.
+    const std::string& problem() const;
 
-    ReplaceResult commit(std::span<const std::uint8_t> bytes, const FileWriter& write = writeWholeFile);
+    ReplaceResult commit(std::span<const std::uint8_t> bytes, const FileWriter& write = writeAllTo);
+
+    struct State;  // each platform's own
 
 private:
-    enum class Mode { Refused, Beside, InPlace };
-
-    ReplaceResult commitBeside(std::span<const std::uint8_t> bytes, const FileWriter& write);
-    ReplaceResult commitInPlace(std::span<const std::uint8_t> bytes, const FileWriter& write);
-
-    Mode m_mode = Mode::Refused;
-    bool m_existed = false;
-    std::filesystem::perms m_permissions = std::filesystem::perms::unknown;
-    std::filesystem::path m_target;
-    std::filesystem::path m_fresh;  // the new file beside the target, while it exists
-    std::vector<std::uint8_t> m_oldContent;  // in place only: put back when the write fails
+    std::unique_ptr<State> m_state;
 };
 
 // Replaces the file's content in one go; see FileReplacement.
-ReplaceResult replaceFileContent(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+ReplaceResult replaceFileContent(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                                 unsigned newFileMode = kOrdinaryFileMode);
+
+// The same as a yes or no: the file now holds exactly these bytes.
+bool writeWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// A name for a file beside `name` that nobody can guess before it exists.
+std::string unpredictableNameBeside(const std::string& name);
 
 } // namespace nv

@@ -10,7 +10,8 @@
 namespace nv {
 
 enum class BoxIcon { None, Warning, Stop, Exclamation, Information, Question };
-enum class BoxButtons { Ok, OkCancel, RetryCancel, YesNo, SaveDiscardCancel };
+// YesNoDefaultNo: a question whose Yes loses something, so Enter answers No.
+enum class BoxButtons { Ok, OkCancel, RetryCancel, YesNo, YesNoDefaultNo, SaveDiscardCancel };
 enum class BoxResult { Ok, Cancel, Retry, Yes, No, Save, Discard };
 
 // The caption of every plain message.

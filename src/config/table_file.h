@@ -40,7 +40,7 @@ std::vector<Byte> assembleTableFile(UnitImage& image);
 // written, or a folder that takes no new file, is refused before the image
 // is touched.
 SaveResult saveTableFile(UnitImage& image, const std::filesystem::path& path,
-                         const FileWriter& write = writeWholeFile);
+                         const FileWriter& write = writeAllTo);
 
 // Open: reads and checks bytes 0..2647 first, and only then puts them into
 // databaseImage and configImage bytes 0..599, runs loadConfigFromImage and

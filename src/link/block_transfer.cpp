@@ -56,8 +56,11 @@ BlockTransfer::Step BlockTransfer::writeFailed() {
 
 BlockTransfer::Step BlockTransfer::connectForWrite() {
     if (m_connection.Connect()) return Step::Done;
-    m_ui.setStatusText(msg::kError);
-    m_ui.showMessage(msg::kBoardNotFound);
+    // A port that did not open has been explained; no board was looked for.
+    if (!m_connection.portOpenFailed()) {
+        m_ui.setStatusText(msg::kError);
+        m_ui.showMessage(msg::kBoardNotFound);
+    }
     m_connection.closePort();
     m_ui.setProgressPosition(0);
     m_ui.setStatusText(msg::kReady);
@@ -82,11 +85,13 @@ BlockTransfer::Step BlockTransfer::verify(std::uint32_t address, std::span<const
     if (outcome == ReadOutcome::LinkFailed) return writeFailed();
     if (outcome == ReadOutcome::Ok && std::equal(expected.begin(), expected.end(), readBack.begin()))
         return Step::Done;
-    // What the unit holds now is unknown; the port stays open as it is.
+    // What the unit holds now is unknown; the port stays open as it is. The
+    // user hears what the unit may hold, as after a refusal.
     m_ui.showMessage(readErrorText(m_frames.htagCounter()));
     m_window.setWriteEnabled(true);
     m_ui.setProgressPosition(0);
     m_ui.setStatusText(msg::kWriteFailedStatus);
+    tellWriteFailed();
     return Step::Failed;
 }
 
@@ -103,7 +108,7 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
     unitMayHold(msg::kEraseFailed);
     m_frames.SendRequest(cmd::kErase, kDatabaseAddress);
     if (m_frames.linkError()) return writeFailed();
-    unitMayHold(msg::kWritePartlyDone);
+    unitMayHold(msg::kWriteFailedAfterErase);
 
     m_image.prepareConfigForWrite();
     beginStep(msg::kWriting, kBlockProgress);
@@ -111,6 +116,8 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
     beginStep(msg::kReading, kBlockProgress);
     m_connection.port().Purge();
     if (verifyChunk(kConfigAddress, m_image.configImage) == Step::Failed) return Step::Failed;
+
+    unitMayHold(msg::kWriteFailedAfterConfig);
 
     m_ui.setProgressPosition(0);
     m_window.setWriteEnabled(true);
@@ -124,6 +131,7 @@ BlockTransfer::Step BlockTransfer::writeSteps() {
     beginStep(msg::kReading, kBlockProgress);
     m_connection.port().Purge();
     if (verifyChunk(kDatabaseAddress, m_image.databaseImage) == Step::Failed) return Step::Failed;
+    unitMayHold(msg::kWriteFailedAfterDatabase);
 
     m_image.buildModelRecord(true);
     beginStep(msg::kWriting, kSmallFrameProgress);
@@ -153,6 +161,7 @@ bool BlockTransfer::ReadDevice() {
         return readSteps() == Step::Done;
     } catch (const ECommError& e) {
         m_connection.abandonAfterPortError(e);
+        m_ui.setStatusText(msg::kReadFailedStatus);
         m_window.setReadEnabled(true);
         return false;
     }
@@ -160,8 +169,10 @@ bool BlockTransfer::ReadDevice() {
 
 BlockTransfer::Step BlockTransfer::readSteps() {
     if (!m_connection.Connect()) {
-        m_ui.setStatusText(msg::kError);
-        m_ui.showMessage(msg::kBoardNotFound);
+        if (!m_connection.portOpenFailed()) {
+            m_ui.setStatusText(msg::kError);
+            m_ui.showMessage(msg::kBoardNotFound);
+        }
         m_connection.closePort();
         m_ui.setProgressPosition(0);
         m_ui.setStatusText(msg::kReady);
@@ -179,6 +190,8 @@ BlockTransfer::Step BlockTransfer::readSteps() {
             m_ui.setStatusText(msg::kReady);
             m_ui.showMessage(readErrorText(m_frames.htagCounter()));
         }
+        m_ui.setProgressPosition(0);
+        m_ui.setStatusText(msg::kReadFailedStatus);
         m_window.setReadEnabled(true);
         m_connection.closePort();
         return Step::Failed;
@@ -237,17 +250,19 @@ BlockTransfer::Step BlockTransfer::readSteps() {
     m_image.setConfigByte(cfg::kFirmwareMajor, firmware[0]);
     m_image.setConfigByte(cfg::kFirmwareMinor, firmware[1]);
 
-    if (m_image.configByte(cfg::kDiziModel) == 0)
-        m_ui.showBox(msg::kNv820Warning, kAppTitle, BoxIcon::Exclamation, BoxButtons::Ok);
-    m_ui.showMessage(msg::kReadSuccess);
+    // The pages show what was read before any box reports it, so the box
+    // never stands over the old values.
     m_window.setReadEnabled(true);
     m_ui.setProgressPosition(0);
     m_ui.setStatusText(msg::kReady);
     m_connection.closePort();
-
     m_window.setVersionCaption(firmwareCaption(firmware[0], firmware[1]));
     m_image.loadKeysFromDatabase();
     m_window.refreshWindowFromImage();
+
+    if (m_image.configByte(cfg::kDiziModel) == 0)
+        m_ui.showBox(msg::kNv820Warning, kAppTitle, BoxIcon::Exclamation, BoxButtons::Ok);
+    m_ui.showMessage(msg::kReadSuccess);
     return Step::Done;
 }
 

@@ -23,9 +23,20 @@ inline constexpr const char* kWriteFailedStatus = " Write failed: write again be
 inline constexpr const char* kEraseFailed =
     "Writing failed while the unit was being erased.\n"
     "The unit may now hold no configuration and no pager database: write again before using it.";
-inline constexpr const char* kWritePartlyDone =
+// What a write that failed after the erase leaves, by the last block the unit
+// acknowledged and gave back alike.
+inline constexpr const char* kWriteFailedAfterErase =
+    "Writing failed after the unit was erased; no block was written in full.\n"
+    "The unit may now hold no configuration and no pager database: write again before using it.";
+inline constexpr const char* kWriteFailedAfterConfig =
     "Writing failed part way.\n"
-    "The unit is erased and holds only part of the configuration and pager database: write again before using it.";
+    "The unit holds the new configuration but no pager database: write again before using it.";
+inline constexpr const char* kWriteFailedAfterDatabase =
+    "Writing failed part way.\n"
+    "The unit holds the new configuration and pager database but no model record: write again before using it.";
+// The status bar after a Read that did not finish: the window shows what it
+// showed before.
+inline constexpr const char* kReadFailedStatus = " Read failed: the window is unchanged";
 inline constexpr const char* kNoConfiguration =
     "The unit holds no configuration: its configuration memory is erased, or was left only partly "
     "written. Nothing was read; write the unit before using it.";

@@ -5,7 +5,9 @@
 #include "link/comm_port.h"
 
 #include "link/port_names.h"
+#include "link/serial_devices.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -26,6 +28,9 @@ TCommPort::~TCommPort() {
 }
 
 std::string TCommPort::deviceName() const {
+    // A port that was opened is named by the device it opened, not by what
+    // its name leads to now: a link changed since must not name another one.
+    if (!m_device.empty()) return m_device;
     const std::string device = resolvePortDevice(m_portName, m_portsFolder);
     // A ports-folder entry is named by what it leads to, as the user made it.
     std::error_code failed;
@@ -35,6 +40,17 @@ std::string TCommPort::deviceName() const {
 
 void TCommPort::Open() {
     if (m_open) return;
+    // A COM link in a folder others may change could lead anywhere.
+    if (!m_portsFolder.empty() && resolvePortDevice(m_portName, m_portsFolder).starts_with(m_portsFolder + "/")) {
+        if (std::string problem = portsFolderProblem(m_portsFolder); !problem.empty()) {
+            ECommError refused(commerr::kOpen, EPERM);
+            refused.Device = std::move(problem);
+            throw refused;
+        }
+    }
+    // Looked up once: the open and every message after it use this device.
+    m_device.clear();
+    m_device = deviceName();
     onDevice([this] { sysOpen(); });
     m_open = true;
 }
@@ -58,6 +74,7 @@ void TCommPort::SetBaudRate(std::uint32_t rate) {
 void TCommPort::SetPortName(const std::string& name) {
     if (m_open) throw ECommError(commerr::kNameWhileOpen, 0);
     m_portName = name;
+    m_device.clear();
 }
 
 void TCommPort::OpenWith(std::uint32_t rate, const std::string& name, int framing) {

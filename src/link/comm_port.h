@@ -54,6 +54,9 @@ public:
     void setWireTap(WireTap* tap) { m_tap = tap; }
 
     const std::string& PortName() const { return m_portName; }
+    // The device the last Open reached (on POSIX the file a ports-folder link
+    // led to then), "" before any; it names the port in every error since.
+    const std::string& OpenedDevice() const { return m_device; }
     const std::string& PortsFolder() const { return m_portsFolder; }
     std::uint32_t BaudRate() const { return m_baudRate; }
     std::uint8_t ByteSize() const { return m_byteSize; }
@@ -86,6 +89,7 @@ private:
     bool m_open = false;
     std::string m_portName = "COM1";
     std::string m_portsFolder;
+    std::string m_device;
     std::uint32_t m_baudRate = 9600;
     std::uint8_t m_byteSize = 8;
     std::uint8_t m_parity = 0;

@@ -12,6 +12,7 @@
 #include "link/comm_port.h"
 
 #include "link/port_names.h"
+#include "link/serial_devices.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -111,9 +113,20 @@ std::string systemErrorText(std::uint32_t systemError) {
 }
 
 void TCommPort::sysOpen() {
-    const std::string device = resolvePortDevice(m_portName, m_portsFolder);
+    // Opening a device can act on it (DTR resets boards, some devices start
+    // work when opened): only a serial device is opened, and only the one
+    // looked at before, so a link changed in between opens nothing else.
+    const std::string& device = m_device;
+    struct stat before{};
+    if (::stat(device.c_str(), &before) != 0) throw ECommError(commerr::kOpen, lastError());
+    if (!S_ISCHR(before.st_mode) || !isSerialDevice(device)) throw ECommError(commerr::kGetState, ENOTTY);
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw ECommError(commerr::kOpen, lastError());
+    struct stat opened{};
+    if (::isatty(fd) != 1 || ::fstat(fd, &opened) != 0 || opened.st_rdev != before.st_rdev) {
+        closeQuietly(fd);
+        throw ECommError(commerr::kGetState, ENOTTY);
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const std::uint32_t error = lastError();
         closeQuietly(fd);

@@ -1,6 +1,8 @@
 #include "link/connection.h"
 
+#include "config/unit_text.h"
 #include "link/byte_wait.h"
+#include "link/comm_port.h"
 #include "link/port_names.h"
 #include "link/serial_devices.h"
 
@@ -63,20 +65,32 @@ std::string readErrorText(std::uint8_t htagCounter) {
     return "Read Error! Htag = " + std::to_string(htagCounter);
 }
 
+// Where the port looks COM names up: a serial port's own folder (tests give
+// it theirs), the user's for any other link.
+std::string Connection::portsFolder() {
+    if (const auto* serial = dynamic_cast<const TCommPort*>(&port())) return serial->PortsFolder();
+    return defaultPortsFolder();
+}
+
 Connection::Connection(FrameLayer& frames, UnitImage& image, DeviceWindow& window)
     : m_frames(frames), m_image(image), m_window(window) {}
 
 bool Connection::openPort() {
     const std::string portName = portNameForIndex(m_window.comPortIndex());
+    m_openFailed = false;
     try {
         port().OpenWith(kLinkBaudRate, portName, kLinkFraming8N2);
         return true;
     } catch (const ECommError& e) {
+        m_openFailed = true;
         std::string text = e.Code == commerr::kOpen ? msg::kOpenPortInUse : msg::kOpenPortFailed;
-        // "Port already in use?" sends a user without access to the device
-        // looking for another program; say what is really wrong and the fix.
+        // "Port already in use?" sends a user without access to the device,
+        // or whose adapter is not plugged in, looking for another program;
+        // say what is really wrong and the fix.
+        const int error = static_cast<int>(e.SystemError);
         const std::string device = e.Device.empty() ? resolvePortDevice(portName, defaultPortsFolder()) : e.Device;
-        const std::string advice = openFailureAdvice(static_cast<int>(e.SystemError), device);
+        std::string advice = openFailureAdvice(error, device);
+        if (advice.empty()) advice = absentDeviceReason(error, portName, portsFolder());
         if (!advice.empty()) text += "\n\n" + advice;
         hooks().showMessage(text);
         return false;
@@ -149,7 +163,9 @@ bool Connection::Identify() {
 bool Connection::identifyUnit() {
     UiHooks& ui = hooks();
     closePort();
-    if (!Connect() && !Connect()) {
+    // A port that would not open has been reported; opening it again would
+    // only say so twice.
+    if (!Connect() && (m_openFailed || !Connect())) {
         ui.setStatusText(msg::kError);
         closePort();
         ui.setProgressPosition(0);
@@ -204,7 +220,8 @@ bool Connection::identifyUnit() {
         if (trimmedName(name) != model::kModelName) {
             ui.setProgressPosition(0);
             ui.setStatusText(msg::kReady);
-            ui.showMessage(msg::kWrongModelPrefix + name);
+            // The unit's bytes, shown as its code page shows them.
+            ui.showMessage(msg::kWrongModelPrefix + utf8FromUnitText(name));
             closePort();
             return false;
         }

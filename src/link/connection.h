@@ -68,6 +68,10 @@ public:
     void abandonAfterPortError(const ECommError& error);
     void closePort();
 
+    // True when the last openPort failed (and told the user why): the unit
+    // was never asked anything.
+    bool portOpenFailed() const { return m_openFailed; }
+
     // True while a device operation runs. The waits let window events through,
     // and a second command started then would share the port with the first.
     bool busy() const { return m_busy; }
@@ -94,6 +98,7 @@ public:
 
 private:
     bool identifyUnit();
+    std::string portsFolder();
     bool sendResetText();
     void showReadError();
 
@@ -103,6 +108,7 @@ private:
     ResponseBuffer m_response{};
     bool m_busy = false;
     bool m_programEnding = false;
+    bool m_openFailed = false;
 };
 
 // "Read Error! Htag = 133": a read-back that did not match, or arrived damaged.

@@ -2,6 +2,10 @@
 
 namespace nv {
 
+std::string attemptText(int attempt) {
+    return "Attempt " + std::to_string(attempt) + " of " + std::to_string(kAttemptsInSeries);
+}
+
 void ConnectionAttempts::onShow() {
     if (!m_connection.openPort()) return;
     try {

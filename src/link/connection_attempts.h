@@ -5,11 +5,17 @@
 
 #include "link/connection.h"
 
+#include <string>
+
 namespace nv {
 
 inline constexpr int kAttemptIntervalMs = 50;
 // Failed attempts before the series gives up: a series makes at most 31.
 inline constexpr int kAttemptsBeforeGivingUp = 30;
+inline constexpr int kAttemptsInSeries = kAttemptsBeforeGivingUp + 1;
+
+// "Attempt 5 of 31": the dialog's sign that it is still trying.
+std::string attemptText(int attempt);
 
 namespace msg {
 inline constexpr const char* kConnectionSuccess = "Connection Success !";
@@ -29,6 +35,9 @@ public:
     // Failed handshakes so far. It lives as long as the window, so a series
     // cancelled part-way is continued by the next showing of the dialog.
     int AttemptCounter = 0;
+
+    // The attempt the next tick makes, 1 to 31, for the dialog to show.
+    int nextAttempt() const { return AttemptCounter + 1; }
 
     // Opens the port (a failure is told and the attempts then fail at once)
     // and clears what it holds. The dialog starts its timer in any case.

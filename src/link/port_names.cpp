@@ -1,7 +1,10 @@
 #include "link/port_names.h"
 
+#include "common/home_folder.h"
+
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace nv {
@@ -9,15 +12,14 @@ namespace nv {
 std::string portNameForIndex(int comPortIndex) { return "COM" + std::to_string(comPortIndex + 1); }
 
 std::string defaultPortsFolder() {
-    std::filesystem::path base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = std::filesystem::path(home) / ".config";
-    } else {
-        base = std::filesystem::temp_directory_path();
-    }
-    return (base / "nv820-zeda" / "ports").string();
+    // A relative XDG_CONFIG_HOME would make the folder depend on where the
+    // program was started; like every XDG program, it is not used then.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        return (std::filesystem::path(xdg) / "nv820-zeda" / "ports").string();
+    // Never a shared folder such as /tmp, where anyone could plant COM links.
+    const std::optional<std::filesystem::path> home = homeFolder();
+    if (!home) return {};
+    return (*home / ".config" / "nv820-zeda" / "ports").string();
 }
 
 std::string resolvePortDevice(const std::string& portName, const std::string& portsFolder) {

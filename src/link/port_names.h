@@ -15,7 +15,9 @@ namespace nv {
 // "COM" followed by index + 1: index 0 is "COM1", 11 is "COM12".
 std::string portNameForIndex(int comPortIndex);
 
-// ${XDG_CONFIG_HOME:-$HOME/.config}/nv820-zeda/ports
+// ${XDG_CONFIG_HOME:-$HOME/.config}/nv820-zeda/ports; a relative
+// XDG_CONFIG_HOME is not used, and without HOME the home folder comes from
+// the password database. "" (no ports folder) when no home is known.
 std::string defaultPortsFolder();
 
 // The device file for a port name: <folder>/<name> when that entry exists

@@ -13,9 +13,7 @@ namespace {
 
 constexpr int kComPortCount = 16;
 
-std::string displayName(const ComPortTarget& target) {
-    return target.number > 0 ? "COM " + std::to_string(target.number) : target.portName;
-}
+std::string displayName(const ComPortTarget& target) { return comDisplayName(target.portName); }
 
 } // namespace
 
@@ -27,6 +25,11 @@ int comPortNumber(const std::string& portName) {
     const std::string digits = portName.substr(prefix.size());
     if (digits.find_first_not_of("0123456789") != std::string::npos) return 0;
     return std::atoi(digits.c_str());
+}
+
+std::string comDisplayName(const std::string& portName) {
+    const int number = comPortNumber(portName);
+    return number > 0 ? "COM " + std::to_string(number) : portName;
 }
 
 std::string deviceTitle(const SerialDevice& device) {
@@ -42,7 +45,7 @@ std::string deviceTitle(const SerialDevice& device) {
     }
     // The name the system itself gives a port (Windows' device name).
     if (!device.product.empty()) return device.product;
-    if (device.pseudoTerminal) return "pseudo-terminal (no USB names)";
+    if (device.pseudoTerminal) return "simulated or virtual port";
     if (device.devnode.starts_with("/dev/ttyS")) return "built-in serial port (no USB names)";
     return "serial device (no USB names)";
 }
@@ -77,6 +80,7 @@ bool ComPortTarget::badEntry() const {
 
 std::string comPortSummary(const ComPortTarget& target) {
     const std::string name = displayName(target) + ": ";
+    if (!target.folderProblem.empty()) return name + target.folderProblem;
     switch (target.state) {
     case PortEntryState::NoEntry:
     case PortEntryState::LinkToDevice:
@@ -88,13 +92,20 @@ std::string comPortSummary(const ComPortTarget& target) {
     case PortEntryState::DanglingLink:
         return name + "the ports-folder link leads nowhere (" + target.linkText + ")";
     case PortEntryState::LinkToNonDevice:
-        return name + "the ports-folder link leads to " + target.linkText + ", which is no device";
+        return name + "the ports-folder link leads to " + target.linkText + ", which is no serial device";
     case PortEntryState::RegularFile:
         return name + "the ports-folder entry is a plain file, not a link (" + target.entryPath + ")";
     case PortEntryState::OtherEntry:
         return name + "the ports-folder entry is no link (" + target.entryPath + ")";
     }
     return name + "nothing connected";
+}
+
+std::string absentDeviceReason(int systemError, const std::string& portName, const std::string& portsFolder) {
+    const ComPortTarget target = resolveComPort(portName, portsFolder, {});
+    const bool absent = accessFromOpenError(systemError) == DeviceAccess::Missing ||
+                        target.state == PortEntryState::LinkToMissingDevice;
+    return absent || target.badEntry() ? comPortSummary(target) : std::string();
 }
 
 std::vector<ComPortTarget> resolveAllComPorts(const std::string& portsFolder,

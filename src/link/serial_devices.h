@@ -60,8 +60,8 @@ struct SerialDevice {
 };
 
 // What the device is, in words: "FTDI FT232R USB UART", "USB serial device
-// 0403:6001", "pseudo-terminal (no USB names)", "built-in serial port (no USB
-// names)".
+// 0403:6001", "simulated or virtual port" (a pseudo-terminal), "built-in
+// serial port (no USB names)".
 std::string deviceTitle(const SerialDevice& device);
 
 // deviceTitle and the node: "FTDI FT232R USB UART, /dev/ttyUSB0".
@@ -92,9 +92,24 @@ SerialDeviceListing listSerialDevices(const std::string& byIdFolder = "/dev/seri
 // path is no character device.
 std::optional<SerialDevice> describeNode(const std::string& path);
 
-// Opens the device the way the serial port does (without changing its
-// settings) and closes it again. Note: like any open of a serial port this can
-// raise the adapter's DTR and RTS lines for a moment.
+// Why a ports folder's links may not be used ("" when they may, or when
+// there is no such folder): a folder of another user, or one others may
+// write to, could send a COM name to any device.
+std::string portsFolderProblem(const std::string& portsFolder);
+
+// Makes the ports folder (and the folders above it) if need be, closed to
+// others' writing whatever the umask; "" or what went wrong.
+std::string makePortsFolder(const std::string& portsFolder);
+
+// Whether the path leads to a serial device (on Linux a character device of
+// the tty subsystem; pseudo-terminals count), told without opening it.
+bool isSerialDevice(const std::string& path);
+
+// Whether this user could have the device, told without opening it (an open
+// raises DTR, which resets many boards): Missing, Failed (ENOTTY) for no
+// serial device, NoPermission from the node's rights, Busy when another
+// program holds its lock, else Free. A program that holds the device
+// without a lock (TIOCEXCL only) is not seen here.
 DeviceAccess probeAccess(const std::string& devnode, int* error = nullptr);
 
 // Fills in access and accessError of every device.
@@ -121,15 +136,18 @@ std::string openFailureAdvice(int systemError, const std::string& devicePath);
 // n for "COMn" (1 to 9999), 0 for any other name.
 int comPortNumber(const std::string& portName);
 
+// "COM 3" for "COM3", as the COM list writes it; other names as they are.
+std::string comDisplayName(const std::string& portName);
+
 enum class PortEntryState {
     NoEntry,             // no ports-folder entry: the name means /dev/ttyS<n-1>
     LinkToDevice,        // a link that leads to a character device
     DeviceNode,          // the entry is a device node itself
     DanglingLink,        // a link that leads nowhere
     LinkToMissingDevice, // a link into /dev whose device is not there (unplugged)
-    LinkToNonDevice,     // a link to a file or folder that is no device
+    LinkToNonDevice,     // a link to a file, folder or device that is no serial device
     RegularFile,         // a plain file stands where the link should be
-    OtherEntry,          // a folder, a socket, a pipe
+    OtherEntry,          // a folder, a socket, a pipe, a device node that is no serial device
 };
 
 struct ComPortTarget {
@@ -143,6 +161,9 @@ struct ComPortTarget {
     // listed, otherwise described from its node (a pseudo-terminal). Empty for
     // a /dev/ttyS placeholder with no UART behind it.
     std::optional<SerialDevice> device;
+    // Why the ports folder's entry is not used ("" when it is): a folder of
+    // another user or one others may write to (state OtherEntry then).
+    std::string folderProblem;
 
     // The entry is something the user should clear up (the port cannot work).
     bool badEntry() const;
@@ -162,6 +183,13 @@ std::vector<ComPortTarget> resolveAllComPorts(const std::string& portsFolder,
 // (/dev/serial/by-id/usb-...)", "COM 4: the ports-folder entry is a plain
 // file, not a link (<path>)".
 std::string comPortSummary(const ComPortTarget& target);
+
+// The words added to the open error's message when the COM name leads to no
+// device (an adapter not plugged in, a number with nothing behind it) or to
+// an entry that cannot work: its one-line summary, "COM 3: not plugged in
+// (/dev/serial/by-id/usb-...)"; "" otherwise. portsFolder is where the port
+// looked the name up.
+std::string absentDeviceReason(int systemError, const std::string& portName, const std::string& portsFolder);
 
 // The COM names (ascending) whose entries lead to device, by its node or its
 // by-id path.
@@ -186,14 +214,15 @@ struct AssignResult {
 };
 
 // Points portName at target (usually preferredLinkTarget(device)) with a
-// link in portsFolder, creating the folder. An existing entry is replaced
-// only with replaceExisting, and never a folder; the new link is made beside
+// link in portsFolder, creating the folder. An existing link is replaced
+// only with replaceExisting, and never anything but a link; the new link is made beside
 // the entry and renamed over it, so the name never stands half-written.
 AssignResult assignComPort(const std::string& portName, const std::string& target,
                            const std::string& portsFolder, bool replaceExisting);
 
-// Removes portName's ports-folder entry when it is a link or a plain file,
-// so the name means /dev/ttyS<n-1> again. Returns an error text, "" on success.
+// Removes portName's ports-folder entry when it is a link (anything else
+// there is left alone), so the name means /dev/ttyS<n-1> again. Returns an
+// error text, "" on success.
 std::string removeComPortEntry(const std::string& portName, const std::string& portsFolder);
 
 // ---- Hot-plug --------------------------------------------------------------

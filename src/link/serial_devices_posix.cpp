@@ -2,11 +2,14 @@
 // folder, access and permission checks, and the ports-folder links.
 #include "link/serial_devices.h"
 
+#include "common/link_placement.h"
+
 #include "link/port_names.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -76,11 +79,70 @@ bool userListedInGroup(gid_t gid) {
     return std::find(groups.begin(), groups.begin() + count, gid) != groups.begin() + count;
 }
 
+// Whether the kernel's own lock table shows an flock on the node: what a
+// serial port of this tool (or nv820-sim, or most serial programs) holds.
+// Read from the table, so nothing opens the device to find out.
+bool flockHeldOn(const struct stat& node) {
+    std::FILE* locks = std::fopen("/proc/locks", "re");
+    if (locks == nullptr) return false;
+    char line[512];
+    bool held = false;
+    while (!held && std::fgets(line, sizeof line, locks) != nullptr) {
+        char kind[16] = {};
+        unsigned int fsMajor = 0;
+        unsigned int fsMinor = 0;
+        unsigned long long inode = 0;
+        // "1: FLOCK  ADVISORY  WRITE 4242 00:05:1234 0 EOF"
+        if (std::sscanf(line, "%*[^:]: %15s %*s %*s %*d %x:%x:%llu", kind, &fsMajor, &fsMinor, &inode) == 4)
+            held = std::strcmp(kind, "FLOCK") == 0 && makedev(fsMajor, fsMinor) == node.st_dev && inode == node.st_ino;
+    }
+    std::fclose(locks);
+    return held;
+}
+
 } // namespace
+
+bool isSerialDeviceNumber(dev_t device) {
+    if (isPseudoTerminalMajor(major(device))) return true;
+    // The kernel's device model says which subsystem a character device
+    // belongs to; a serial port, USB adapter or console is "tty".
+    const std::string subsystem =
+        "/sys/dev/char/" + std::to_string(major(device)) + ":" + std::to_string(minor(device)) + "/subsystem";
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(subsystem, ec);
+    return !ec && target.filename() == "tty";
+}
+
+std::string portsFolderProblem(const std::string& portsFolder) {
+    struct stat info{};
+    if (portsFolder.empty() || ::stat(portsFolder.c_str(), &info) != 0) return {};
+    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+        return "the ports folder " + portsFolder + " belongs to another user; its links are not used";
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "other users may change the ports folder " + portsFolder +
+               "; its links are not used (chmod go-w " + portsFolder + ")";
+    return {};
+}
+
+std::string makePortsFolder(const std::string& portsFolder) {
+    const fs::path folder(portsFolder);
+    std::error_code ec;
+    if (folder.has_parent_path()) fs::create_directories(folder.parent_path(), ec);
+    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+        return "Cannot create the ports folder " + portsFolder + ": " + std::strerror(errno);
+    if (!fs::is_directory(folder, ec)) return portsFolder + " is not a folder";
+    return portsFolderProblem(portsFolder);
+}
+
+bool isSerialDevice(const std::string& path) {
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode) && isSerialDeviceNumber(info.st_rdev);
+}
 
 std::optional<SerialDevice> describeNode(const std::string& path) {
     struct stat info{};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return std::nullopt;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode) || !isSerialDeviceNumber(info.st_rdev))
+        return std::nullopt;
     SerialDevice device;
     const std::string canonical = canonicalOrEmpty(path);
     device.devnode = canonical.empty() ? path : canonical;
@@ -103,15 +165,18 @@ DeviceAccess accessFromOpenError(int error) {
 }
 
 DeviceAccess probeAccess(const std::string& devnode, int* error) {
+    // Opening a serial device can reset the board behind it (DTR rises), so
+    // its state is read from the node and the kernel's tables instead.
     int failure = 0;
-    const int fd = ::open(devnode.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    struct stat node{};
+    if (::stat(devnode.c_str(), &node) != 0) {
         failure = errno;
-    } else {
-        // The serial port takes an flock for its exclusive access; a held
-        // lock is another copy of this tool (or nv820) using the device.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) failure = errno;
-        ::close(fd);
+    } else if (!S_ISCHR(node.st_mode) || !isSerialDeviceNumber(node.st_rdev)) {
+        failure = ENOTTY;
+    } else if (::faccessat(AT_FDCWD, devnode.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
+        failure = errno;
+    } else if (flockHeldOn(node)) {
+        failure = EWOULDBLOCK;
     }
     if (error) *error = failure;
     return accessFromOpenError(failure);
@@ -173,9 +238,19 @@ ComPortTarget resolveComPort(const std::string& portName, const std::string& por
     }
 
     target.entryPath = entry.string();
+    // Its links are not followed by the serial port either.
+    target.folderProblem = portsFolderProblem(portsFolder);
+    if (!target.folderProblem.empty()) {
+        target.state = PortEntryState::OtherEntry;
+        return target;
+    }
     switch (own.type()) {
     case fs::file_type::symlink: break;
     case fs::file_type::character:
+        if (!isSerialDevice(target.entryPath)) {
+            target.state = PortEntryState::OtherEntry;
+            return target;
+        }
         target.state = PortEntryState::DeviceNode;
         target.devicePath = target.entryPath;
         if (const SerialDevice* listed = findListed(devices, canonicalOrEmpty(entry), ""))
@@ -197,7 +272,7 @@ ComPortTarget resolveComPort(const std::string& portName, const std::string& por
                                                                              : PortEntryState::DanglingLink;
         return target;
     }
-    if (followed.type() != fs::file_type::character) {
+    if (followed.type() != fs::file_type::character || !isSerialDevice(entry.string())) {
         target.state = PortEntryState::LinkToNonDevice;
         return target;
     }
@@ -235,9 +310,8 @@ AssignResult assignComPort(const std::string& portName, const std::string& targe
         return result;
     }
     std::error_code ec;
-    fs::create_directories(portsFolder, ec);
-    if (ec) {
-        result.message = "Cannot create the ports folder " + portsFolder + ": " + ec.message();
+    if (const std::string problem = makePortsFolder(portsFolder); !problem.empty()) {
+        result.message = problem + ". Nothing was changed.";
         return result;
     }
     const fs::path entry = fs::path(portsFolder) / portName;
@@ -247,37 +321,31 @@ AssignResult assignComPort(const std::string& portName, const std::string& targe
         result.message = entry.string() + " is a folder; move it away first. Nothing was changed.";
         return result;
     }
+    // Only a link is the tool's to replace: a plain file there may be the
+    // user's own, put there by hand.
+    if (exists && existing.type() != fs::file_type::symlink) {
+        result.message = entry.string() +
+                         " is not a link (a file the tool did not write); it is left as it is. Choose another "
+                         "number, or move the file away first.";
+        return result;
+    }
     if (exists && !replaceExisting) {
         result.outcome = AssignOutcome::EntryExists;
         result.message = comPortSummary(resolveComPort(portName, portsFolder, {})) +
                          ". Replace it with " + target + "?";
         return result;
     }
-    if (!exists) {
-        // Made in place: creating a link fails when the name was taken in the
-        // meantime, so nothing is overwritten that was not asked about.
-        fs::create_symlink(target, entry, ec);
-        if (ec) {
-            result.outcome = ec == std::errc::file_exists ? AssignOutcome::EntryExists : AssignOutcome::Failed;
-            result.message = "Cannot write " + entry.string() + ": " + ec.message();
-            return result;
-        }
-        result.outcome = AssignOutcome::Written;
-        result.message = portName + " now leads to " + target + ".";
-        return result;
-    }
-    const fs::path fresh = fs::path(portsFolder) / ("." + portName + ".new-" + std::to_string(::getpid()));
-    fs::remove(fresh, ec);
-    fs::create_symlink(target, fresh, ec);
-    if (!ec) fs::rename(fresh, entry, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(fresh, ignored);
-        result.message = "Cannot write " + entry.string() + ": " + ec.message() + ". Nothing was changed.";
+    // Made in the folder opened once: without a replace a name taken in the
+    // meantime stays, so nothing is overwritten that was not asked about;
+    // with one, the new link is renamed over the old in one step.
+    const PlacedLink placed = placeLink(entry, target, exists);
+    if (placed.outcome != LinkPlacement::Placed) {
+        result.outcome = placed.outcome == LinkPlacement::NameTaken ? AssignOutcome::EntryExists : AssignOutcome::Failed;
+        result.message = "Cannot write " + entry.string() + ": " + placed.problem + (exists ? ". Nothing was changed." : "");
         return result;
     }
     result.outcome = AssignOutcome::Written;
-    result.message = portName + " now leads to " + target + ".";
+    result.message = comDisplayName(portName) + " now leads to " + target + ".";
     return result;
 }
 
@@ -288,8 +356,8 @@ std::string removeComPortEntry(const std::string& portName, const std::string& p
     const fs::path entry = fs::path(portsFolder) / portName;
     const fs::file_type type = fs::symlink_status(entry, ec).type();
     if (type == fs::file_type::not_found) return {};
-    if (type != fs::file_type::symlink && type != fs::file_type::regular)
-        return entry.string() + " is neither a link nor a plain file; it was left alone.";
+    // Only a link is the tool's to remove, as to replace.
+    if (type != fs::file_type::symlink) return entry.string() + " is not a link; it was left alone.";
     fs::remove(entry, ec);
     return ec ? "Cannot remove " + entry.string() + ": " + ec.message() : std::string();
 }

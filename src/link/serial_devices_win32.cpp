@@ -59,6 +59,12 @@ std::optional<SerialDevice> describeNode(const std::string& path) {
     return presentDevice(path.substr(prefix.size()));
 }
 
+// Windows gives the COM numbers itself: there is no ports folder.
+std::string portsFolderProblem(const std::string& /*portsFolder*/) { return {}; }
+std::string makePortsFolder(const std::string& /*portsFolder*/) { return {}; }
+
+bool isSerialDevice(const std::string& path) { return path.starts_with(devicePathOf("")); }
+
 DeviceAccess accessFromOpenError(int error) {
     switch (error) {
     case 0: return DeviceAccess::Free;

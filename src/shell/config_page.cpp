@@ -3,6 +3,7 @@
 #include "config/editing_rules.h"
 #include "shell/capcode_fields.h"
 #include "shell/code_list_items.h"
+#include "shell/unit_text_guard.h"
 #include "widgets/control_array.h"
 #include "widgets/control_building.h"
 #include "widgets/control_events.h"
@@ -88,11 +89,20 @@ constexpr AreaGroup kGroups[] = {
     {Area::FKeyTiming, "grpFKeyTiming", "F1~F3", 173},
 };
 
-QString textOf(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+// Texts in the image are single bytes of the unit's code page (Windows-1252);
+// the head text fields hold only characters it has (unit_text_guard).
+QString textOf(const std::string& bytes) { return textOfUnitBytes(bytes); }
 
-std::string bytesOf(const QString& text) { return text.toLatin1().toStdString(); }
+std::string bytesOf(const QString& text) { return unitBytesOf(text); }
+
+// On this platform's fonts the longer captions of the message rows reach
+// their fields: each ends a little before its field, where there is room to
+// the left.
+void keepCaptionClearOf(QLabel& caption, const QWidget& field) {
+    constexpr int kGap = 6;
+    const int overlap = caption.x() + caption.width() + kGap - field.x();
+    if (overlap > 0) caption.move(caption.x() - overlap, caption.y());
+}
 
 QString nameOf(const ConfigControl& row) { return QString::fromLatin1(row.name); }
 
@@ -151,13 +161,16 @@ void ConfigPage::build(QWidget& page) {
     buildArea(*config, Area::Messages, labelFont, std::nullopt, [&](const ConfigControl& row) {
         for (const MessageRow& message : kMessageRows) {
             if (QLatin1String(message.boxName) != QLatin1String(row.name)) continue;
-            addLabel(config, QString::fromLatin1(message.capcodeLabel), 210, row.top + 3, labelFont);
+            QLabel* capcodeCaption =
+                addLabel(config, QString::fromLatin1(message.capcodeLabel), 210, row.top + 3, labelFont);
             QLineEdit* capcode = addEdit(config, message.capcodeName, 7, 322, row.top, 70, 24);
+            keepCaptionClearOf(*capcodeCaption, *capcode);
             capcode->setFont(labelFont);
             capcode->setEnabled(false);
             setTag(capcode, message.capcodeIndex);
-            addLabel(config, QString::fromLatin1(message.textLabel), 445, row.top + 3, labelFont);
+            QLabel* textCaption = addLabel(config, QString::fromLatin1(message.textLabel), 445, row.top + 3, labelFont);
             QLineEdit* text = addEdit(config, message.textName, 19, 607, row.top, 150, 24);
+            keepCaptionClearOf(*textCaption, *text);
             text->setFont(labelFont);
             text->setEnabled(false);
         }

@@ -7,6 +7,7 @@
 #include "config/editing_rules.h"
 #include "shell/capcode_fields.h"
 #include "shell/code_list_items.h"
+#include "shell/unit_text_guard.h"
 #include "widgets/control_building.h"
 #include "widgets/control_events.h"
 #include "widgets/design_font.h"
@@ -27,12 +28,11 @@ namespace {
 
 constexpr int kTypeListWidest = 106;  // from x 163, clear of the function-bit lists at 273
 
-// Texts in the image are single bytes; the window shows them as Latin-1.
-std::string bytesOf(const QString& text) { return text.toLatin1().toStdString(); }
+// Texts in the image are single bytes of the unit's code page (Windows-1252);
+// the memos hold only characters it has (unit_text_guard).
+std::string bytesOf(const QString& text) { return unitBytesOf(text); }
 
-QString textOf(const std::string& bytes) {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+QString textOf(const std::string& bytes) { return textOfUnitBytes(bytes); }
 
 QString keyName(int key) {
     return key < 16 ? QString::number(key + 1) : QStringLiteral("F%1").arg(key - 15);

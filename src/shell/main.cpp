@@ -1,17 +1,20 @@
 // Program start: the application, the main window, the message loop.
 
+#include "common/instance_lock.h"
 #include "common/version.h"
 #include "link/port_names.h"
 #include "shell/command_line.h"
 #include "shell/display_check.h"
 #include "shell/qt_prompter.h"
 #include "shell/tform1.h"
+#include "synth/register_settings_file.h"
 
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
 
 #include <cstdio>
+#include <new>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -83,9 +86,17 @@ int main(int argc, char** argv) {
         // to the main window and live until it closes.
         TForm1 window(prompter);
         prompter.setParent(&window);
+        // Held until the program ends; a second copy in this folder reads the
+        // settings file but leaves writing it to the first.
+        const nv::InstanceLock settingsLock(nv::registerSettingsLockPath(window.startFolder()));
+        if (settingsLock.state() == nv::LockState::HeldByOther) window.leaveSettingsToAnotherCopy();
         if (options.s29) window.showModeSwitches();
         window.show();
         return QApplication::exec();
+    } catch (const std::bad_alloc&) {
+        prompter.setParent(nullptr);
+        prompter.showError("Not enough memory to go on. Files saved before are intact.");
+        return 2;
     } catch (const std::exception& e) {
         prompter.setParent(nullptr);
         prompter.showError(e.what());

@@ -3,6 +3,8 @@
 #include "link/port_names.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -16,6 +18,35 @@ std::string portLabelText(const ComPortTarget& target, const std::vector<SerialD
     if (devices.empty())
         return summary + ". Plug in the unit's serial adapter, then give it this number with Program > Serial Ports...";
     return summary + ". Program > Serial Ports... gives an adapter this number.";
+}
+
+QString fittedText(const QString& text, const QFontMetrics& metrics, QSize box) {
+    const auto fits = [&](const QString& candidate) {
+        const QRect needed = metrics.boundingRect(QRect(0, 0, box.width(), 100000), Qt::TextWordWrap, candidate);
+        return needed.width() <= box.width() && needed.height() <= box.height();
+    };
+    if (box.isEmpty() || fits(text)) return text;
+    const QStringList words = text.split(QLatin1Char(' '));
+    qsizetype longest = 0;
+    for (qsizetype i = 1; i < words.size(); ++i)
+        if (words[i].size() > words[longest].size()) longest = i;
+    // The widest elision of that word that lets the text fit.
+    const auto withWord = [&](int width) {
+        QStringList shortened = words;
+        shortened[longest] = metrics.elidedText(words[longest], Qt::ElideMiddle, width);
+        return shortened.join(QLatin1Char(' '));
+    };
+    int low = 0;
+    int high = metrics.horizontalAdvance(words[longest]);
+    if (fits(withWord(low))) {
+        while (low < high) {
+            const int middle = (low + high + 1) / 2;
+            if (fits(withWord(middle))) low = middle;
+            else high = middle - 1;
+        }
+        return withWord(low);
+    }
+    return metrics.elidedText(text, Qt::ElideMiddle, box.width());
 }
 
 PortLabel::PortLabel(QComboBox* comList, std::string portsFolder, QWidget* parent)
@@ -60,10 +91,24 @@ void PortLabel::showChosen() {
         }
     }
     const QString text = QString::fromStdString(portLabelText(target, m_devices));
-    if (text != this->text()) {
-        setText(text);
+    if (text != m_fullText) {
+        m_fullText = text;
         setToolTip(text);
+        fitText();
     }
+}
+
+void PortLabel::fitText() { setText(fittedText(m_fullText, fontMetrics(), contentsRect().size())); }
+
+void PortLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    fitText();
+}
+
+// The re-layout scales the font with the window.
+void PortLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) fitText();
 }
 
 } // namespace nv

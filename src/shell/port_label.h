@@ -8,7 +8,10 @@
 
 #include "link/serial_devices.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <QSize>
+#include <QString>
 
 #include <memory>
 #include <string>
@@ -24,6 +27,12 @@ namespace nv {
 // serial device on the machine at all, it says how to connect a unit.
 std::string portLabelText(const ComPortTarget& target, const std::vector<SerialDevice>& devices);
 
+// The text as it fits a box of the given size in word-wrapped lines: a long
+// word (a device's by-id name) loses its middle first, so its end, which
+// holds the adapter's serial number, stays; failing that, the whole text
+// does on one line.
+QString fittedText(const QString& text, const QFontMetrics& metrics, QSize box);
+
 class PortLabel : public QLabel {
     Q_OBJECT
 public:
@@ -33,9 +42,19 @@ public:
     // Lists the devices again and shows the chosen name's target.
     void refresh();
 
+    // The whole text, which text() shows shortened when it does not fit; the
+    // tooltip shows it too.
+    const QString& fullText() const { return m_fullText; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void showChosen();
+    void fitText();
 
+    QString m_fullText;
     QComboBox* m_comList;
     std::string m_portsFolder;
     std::vector<SerialDevice> m_devices;

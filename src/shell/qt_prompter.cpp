@@ -1,7 +1,9 @@
 #include "shell/qt_prompter.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QStringList>
 
 namespace nv {
@@ -24,7 +26,8 @@ QMessageBox::StandardButtons qtButtons(BoxButtons buttons) {
     switch (buttons) {
     case BoxButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
     case BoxButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
-    case BoxButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case BoxButtons::YesNo:
+    case BoxButtons::YesNoDefaultNo: return QMessageBox::Yes | QMessageBox::No;
     case BoxButtons::SaveDiscardCancel: return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
     case BoxButtons::Ok: break;
     }
@@ -41,6 +44,17 @@ BoxResult resultOf(int button) {
     case QMessageBox::Discard: return BoxResult::Discard;
     default: return BoxResult::Ok;
     }
+}
+
+// A box is as wide as its text; a short text ("Read Sucess!") under a longer
+// caption would have the window manager cut the caption to "...". The title
+// bar's buttons and margins take about 150 pixels besides the caption.
+void keepCaptionWhole(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) return;
+    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 150;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 // Shared set-up of both file dialogs.
@@ -64,7 +78,10 @@ QString qtFileFilter(const std::string& filter) {
     for (const auto& f : parseFileFilter(filter)) {
         QString patterns = QString::fromStdString(f.patterns);
         patterns.replace(QChar(';'), QChar(' '));
-        entries << QStringLiteral("%1 (%2)").arg(QString::fromStdString(f.description), patterns);
+        const QString description = QString::fromStdString(f.description);
+        // "Table files (*.tbl)" names its patterns already; Qt reads them from there.
+        if (description.endsWith(QStringLiteral("(%1)").arg(patterns))) entries << description;
+        else entries << QStringLiteral("%1 (%2)").arg(description, patterns);
     }
     return entries.join(QStringLiteral(";;"));
 }
@@ -73,6 +90,8 @@ BoxResult QtPrompter::showBox(const std::string& text, const std::string& captio
                               BoxButtons buttons) {
     QMessageBox box(qtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
                     qtButtons(buttons), m_parent);
+    if (buttons == BoxButtons::YesNoDefaultNo) box.setDefaultButton(QMessageBox::No);
+    keepCaptionWhole(box);
     // Enter saves and Escape cancels, as in every editor.
     if (buttons == BoxButtons::SaveDiscardCancel) {
         box.setDefaultButton(QMessageBox::Save);

@@ -11,15 +11,18 @@
 #include "shell/config_page.h"
 #include "shell/device_controller.h"
 #include "shell/key_pages.h"
+#include "shell/menu_mnemonics.h"
 #include "shell/page_switch_guard.h"
 #include "shell/panel_status_bar.h"
 #include "shell/port_label.h"
 #include "shell/toolbar_glyphs.h"
+#include "shell/unit_text_guard.h"
 #include "shell/window_ui_hooks.h"
 #include "synth/gui/system_page_editor.h"
 #include "widgets/control_building.h"
 #include "widgets/control_events.h"
 #include "widgets/design_font.h"
+#include "widgets/memo_edit.h"
 #include "widgets/startup_sequence.h"
 
 #include <QAction>
@@ -52,6 +55,9 @@ constexpr int kProgressPanelWidth = 370;
 constexpr int kStatusPanelWidth = 100;
 
 const char* const kWindowCaption = "NV820 Zeda V1.0.5";
+const char* const kS29ModeNotice =
+    "S29 Mode\n\nWrite programs the image file named above into the unit's image area. "
+    "Choose System > Normal Mode to edit the pager database again.";
 
 // The design fonts are Windows fonts; where they are missing, take the nearest
 // metric match rather than the platform's (often much wider) default face.
@@ -112,6 +118,15 @@ TForm1::TForm1(nv::Prompter& prompter, QWidget* parent, LinkFactory linkFactory)
     lblFilename->setFont(fontOf("Times New Roman", 15, true));
     lblFilename->hide();
 
+    // Not in the original window: S29 Mode says that it is on, where the
+    // pages it hides would be (tform1_modes.cpp).
+    lblS29Mode = place(new QLabel(QString::fromLatin1(kS29ModeNotice), client), "lblS29Mode", 40, 180, 720, 120);
+    lblS29Mode->setFont(fontOf("Arial", 15, true));
+    lblS29Mode->setWordWrap(true);
+    lblS29Mode->setAlignment(Qt::AlignCenter);
+    lblS29Mode->setFrameShape(QFrame::Box);
+    lblS29Mode->hide();
+
     OpenDialog1.filter = "Table File[*.tbl]|*.tbl|Txt File[*.txt]|*.txt|All File[*.*]|*.*";
     SaveDialog1.filter = "Table File[*.tbl]|*.tbl|Txt File[*.txt]|*.txt";
     SaveDialog1.defaultExtension = "tbl";
@@ -157,6 +172,7 @@ void TForm1::setStatusText(const QString& text) { StatusBar1->setPanelText(1, te
 void TForm1::buildMenus() {
     QMenuBar* MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    nv::openShownMenuOnAmbiguousMnemonic(*MainMenu1);
 
     auto menu = [MainMenu1](const char* name, const char* caption) {
         QMenu* m = MainMenu1->addMenu(QString::fromLatin1(caption));
@@ -328,11 +344,29 @@ void TForm1::buildStatusBar() {
 
 // ------------------------------------------------------------ event plumbing
 
+// The unit's texts (the key messages and the two head texts) take only
+// characters its code page holds; any other is refused where it is typed or
+// pasted, with its name.
+void TForm1::guardUnitTexts() {
+    const auto refused = [this](char32_t character) {
+        m_prompter.showBox(nv::refusedCharacterMessage(character), nv::kWarningCaption, nv::BoxIcon::Exclamation,
+                           nv::BoxButtons::Ok);
+    };
+    for (auto* memo : findChildren<nv::MemoEdit*>()) {
+        if (!memo->objectName().startsWith(QStringLiteral("memCanMsg"))) continue;
+        memo->setCharacterRule(nv::firstRefusedCharacter);
+        connect(memo, &nv::MemoEdit::characterRefused, this, [refused](uint c) { refused(c); });
+    }
+    for (const char* name : {"edtOnString", "edtTimeoutMsg"})
+        if (auto* headText = findChild<QLineEdit*>(QString::fromLatin1(name))) nv::guardUnitText(*headText, refused);
+}
+
 void TForm1::bindAll() {
     using nv::ControlHandlers;
     m_keyPages->collect(*this);
     m_keyPages->bind();
     m_configPage->bind();
+    guardUnitTexts();
 
     ControlHandlers frequency;
     frequency.enter = [this](QObject*) { edtNewFreq->clear(); };

@@ -142,6 +142,10 @@ public:
     void refreshConfigPage();
     void refreshWindowFromImage();
 
+    // Another copy runs in the start folder: this one says so when it
+    // starts and leaves the settings file to it. Called before the window shows.
+    void leaveSettingsToAnotherCopy() { m_settingsLeftToAnotherCopy = true; }
+
     // The synthesizer's register words and fields; the words are the image's
     // pllWords.
     nv::PllRegisterSet& registers() { return m_registers; }
@@ -197,6 +201,7 @@ private:
     void buildPages(QWidget* client);
     void buildStatusBar();
     void bindAll();
+    void guardUnitTexts();
     // Runs a menu, toolbar or button command: the one gate of commands that
     // must wait for a transfer; an error escaping it is shown in the error box.
     void runCommand(const QByteArray& handlerName, void (TForm1::*command)(), DuringTransfer duringTransfer);
@@ -247,6 +252,7 @@ private:
     void restoreFactoryRegisters();
     void saveRegisterSettings();   // on close
     std::string registerSettingsPath() const;
+    bool m_settingsLeftToAnotherCopy = false;
 
     // ---- Image programming (tform1_image.cpp) ----
     void LoadImageFile();
@@ -290,6 +296,7 @@ private:
     QProgressBar* PB1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QLabel* lblFilename = nullptr;
+    QLabel* lblS29Mode = nullptr;  // shown while S29 Mode lasts
 
     // Menus whose items the modes show and hide.
     QMenu* File1 = nullptr;

@@ -16,8 +16,11 @@ using nv::kFileErrorCaption;
 using nv::kFileErrorMessage;
 using nv::pathOf;
 // The dialog is shared with the table file's Open, which narrows it to table
-// files; an image file would not be offered under that.
-const char* const kImageFilter = "S29 File[*.s29]|*.s29;*.S29|All File[*.*]|*.*";
+// files; an image file would not be offered under that. After the S29 type,
+// the usual names of S-record files, which the loader reads alike.
+const char* const kImageFilter =
+    "S29 File[*.s29]|*.s29;*.S29|S-record File[*.srec *.s28 *.s37 *.mot]|*.srec;*.s28;*.s37;*.mot;*.SREC;*.S28;*.S37;*.MOT|"
+    "All File[*.*]|*.*";
 
 } // namespace
 

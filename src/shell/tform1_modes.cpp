@@ -26,6 +26,7 @@ void TForm1::switchToS29Mode() {
     Read1->setVisible(false);
     Page1->menuAction()->setVisible(false);
     StatusBar1->show();
+    lblS29Mode->show();
     applyModeShortcuts();
 }
 
@@ -42,6 +43,7 @@ void TForm1::NormalMode1Click() {
     Page1->menuAction()->setVisible(true);
     StatusBar1->show();
     ToolBar1->show();
+    lblS29Mode->hide();
     applyModeShortcuts();
 }
 

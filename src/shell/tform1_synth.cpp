@@ -53,6 +53,9 @@ void TForm1::showFrequency() { edtNewFreq->setText(QString::fromStdString(nv::fr
 
 void TForm1::loadRegisterSettings() {
     nv::loadRegisterSettings(m_registers, registerSettingsPath(), uiHooks());
+    if (m_settingsLeftToAnotherCopy)
+        m_prompter.showBox(nv::anotherCopyText(m_startFolder), nv::kAppTitle, nv::BoxIcon::Information,
+                           nv::BoxButtons::Ok);
 }
 
 void TForm1::unpackRegisters() {
@@ -68,6 +71,9 @@ void TForm1::restoreFactoryRegisters() {
     m_registers.setPrescalerFromRfP();
 }
 
-void TForm1::saveRegisterSettings() { nv::saveRegisterSettings(m_registers, registerSettingsPath()); }
+void TForm1::saveRegisterSettings() {
+    if (m_settingsLeftToAnotherCopy) return;
+    nv::saveRegisterSettings(m_registers, registerSettingsPath());
+}
 
 std::string TForm1::registerSettingsPath() const { return nv::registerSettingsPath(m_startFolder); }

@@ -20,7 +20,6 @@ namespace {
 
 const char* const kSaveErrorMessage = "Save Error!";
 using nv::kFileErrorCaption;
-using nv::kFileErrorMessage;
 using nv::pathOf;
 const char* const kRestoreQuestion =
     "It will restore all the settings to the factory-default settings and your setting will be lost.";
@@ -83,7 +82,8 @@ void TForm1::Open1Click() {
         if (nv::openTableFile(m_image, pathOf(*chosen)) == nv::OpenResult::Opened)
             opened = chosen;
         else
-            m_prompter.showBox(kFileErrorMessage, kFileErrorCaption, nv::BoxIcon::None, nv::BoxButtons::OkCancel);
+            m_prompter.showBox(nv::fileErrorText(pathOf(*chosen)), kFileErrorCaption, nv::BoxIcon::None,
+                               nv::BoxButtons::OkCancel);
     }
     // Whatever happened, the window shows the image again, and key edits not
     // yet stored in the database give way to the records it holds.

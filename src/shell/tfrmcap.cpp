@@ -23,6 +23,7 @@ constexpr const char* kStartShown = "1234560";
 // The start is checked against the highest capcode the keys could reach with
 // room to spare: 52 steps, not the 18 that the last key is away.
 constexpr std::int64_t kStepsChecked = 52;
+constexpr int kFrameMargin = 4;
 
 using nv::fontOf;
 
@@ -48,7 +49,9 @@ TfrmCap::TfrmCap(nv::Prompter& prompter, nv::KeyCapcodeFields& keys, QWidget* pa
 
     GroupBox1 = new QGroupBox(QStringLiteral("Initial Capcode"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(0, 0, 265, 142);
+    // Inside the dialog by a margin: at its very edge the group's etched
+    // frame loses its outer line at right and bottom.
+    GroupBox1->setGeometry(kFrameMargin, kFrameMargin, 265, 142);
     GroupBox1->setFont(fontOf("Courier New", 13, true));
 
     const QFont labelFont = fontOf("Courier New", 15, true);
@@ -88,7 +91,7 @@ TfrmCap::TfrmCap(nv::Prompter& prompter, nv::KeyCapcodeFields& keys, QWidget* pa
     edt1->setGeometry(0, 0, 0, 21);
     edt1->setFrame(false);
 
-    setFixedSize(265, 142);
+    setFixedSize(265 + 2 * kFrameMargin, 142 + 2 * kFrameMargin);
 
     nv::ControlHandlers start;
     start.enter = [this](QObject* sender) { edtStartEnter(sender); };

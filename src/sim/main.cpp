@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <ctime>
 #include <optional>
 #include <stdexcept>
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
     }
     try {
         return serve(options);
+    } catch (const std::bad_alloc&) {
+        std::fputs("nv820-sim: not enough memory\n", stderr);
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "nv820-sim: %s\n", e.what());
         return 1;

@@ -1,5 +1,15 @@
 #include "sim/port_link.h"
 
+#include "common/link_placement.h"
+#include "link/serial_devices.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
@@ -28,6 +38,29 @@ void checkReplaceable(const fs::path& path) {
                              "; remove that link or choose another port");
 }
 
+// While a simulator serves a COM name it holds a lock of that name, so a
+// second one cannot take over a link that still leads to a live unit. The
+// lock file is removed on exit; one that was removed between opening and
+// locking is no lock, so it is opened again.
+int lockPort(const fs::path& folder, const std::string& portName) {
+    const fs::path lockPath = folder / ("." + portName + ".nv820-sim.lock");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) throw std::runtime_error("cannot lock " + portName + " in " + folder.string() + ": " + std::strerror(errno));
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            throw std::runtime_error(portName + " is served by another nv820-sim; stop that one or choose another port");
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::lstat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    throw std::runtime_error("cannot lock " + portName + " in " + folder.string());
+}
+
 } // namespace
 
 PortLink::PortLink(const std::string& portsFolder, const std::string& portName, const std::string& target)
@@ -36,33 +69,40 @@ PortLink::PortLink(const std::string& portsFolder, const std::string& portName, 
         throw std::runtime_error("not a port name: '" + portName + "'");
     const fs::path folder(portsFolder);
     const fs::path path = folder / portName;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) throw std::runtime_error("cannot create the ports folder " + folder.string() + ": " + ec.message());
-    checkReplaceable(path);
-
-    // Made under another name and renamed over the old one, so the tool never
-    // finds the entry missing halfway.
-    const fs::path temporary = folder / ("." + portName + ".nv820-sim");
-    fs::remove(temporary, ec);
-    fs::create_symlink(target, temporary, ec);
-    if (ec) throw std::runtime_error("cannot create the link " + temporary.string() + ": " + ec.message());
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        throw std::runtime_error("cannot create the link " + path.string() + ": " + ec.message());
+    if (const std::string problem = makePortsFolder(folder.string()); !problem.empty()) throw std::runtime_error(problem);
+    m_lock = lockPort(folder, portName);
+    m_lockPath = (folder / ("." + portName + ".nv820-sim.lock")).string();
+    try {
+        checkReplaceable(path);
+        // Made under another name and renamed over the old one, so the tool
+        // never finds the entry missing halfway.
+        m_placed = placeLink(path, target, true);
+        if (m_placed.outcome != LinkPlacement::Placed)
+            throw std::runtime_error("cannot create the link " + path.string() + ": " + m_placed.problem);
+    } catch (...) {
+        unlock();
+        throw;
     }
     m_path = path.string();
     m_linked = true;
 }
 
+void PortLink::unlock() noexcept {
+    if (m_lock < 0) return;
+    ::unlink(m_lockPath.c_str());
+    ::close(m_lock);
+    m_lock = -1;
+}
+
 PortLink::~PortLink() { remove(); }
 
 void PortLink::remove() noexcept {
-    if (!m_linked) return;
-    m_linked = false;
-    std::error_code ec;
-    if (fs::is_symlink(m_path, ec) && fs::read_symlink(m_path, ec) == fs::path(m_target)) fs::remove(m_path, ec);
+    if (m_linked) {
+        m_linked = false;
+        // Only the link made here: one put in its place since is someone else's.
+        removePlacedLink(m_path, m_placed);
+    }
+    unlock();
 }
 
 } // namespace nv::sim

@@ -3,11 +3,15 @@
 // <ports folder>/COMn -> the pty slave, which the tool resolves like a user's
 // own link to a USB adapter. No root needed; the folder is created if need be.
 //
-// An existing link is replaced when it leads nowhere (left behind by a
-// simulator that was killed) or to another pseudo-terminal; a link to any
-// other device is the user's own and is refused, and so is a file or a
-// folder of that name. The link is removed again on destruction, but only
-// while it still leads to this simulator's pty.
+// A simulator holds a lock of its COM name while it runs, so a second one
+// for the same name is refused and the first stays reachable. An existing
+// link is replaced when it leads nowhere (left behind by a simulator that
+// was killed) or to a pseudo-terminal no simulator serves any more; a link
+// to any other device is the user's own and is refused, and so is a file or
+// a folder of that name. The link is removed again on destruction, but only
+// while it is still the link made here.
+
+#include "common/link_placement.h"
 
 #include <string>
 
@@ -26,7 +30,12 @@ public:
     void remove() noexcept;
 
 private:
+    void unlock() noexcept;
+
     std::string m_path;
+    std::string m_lockPath;
+    int m_lock = -1;
+    PlacedLink m_placed;
     std::string m_target;
     bool m_linked = false;
 };

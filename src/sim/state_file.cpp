@@ -1,5 +1,7 @@
 #include "sim/state_file.h"
 
+#include "common/file_replacement.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -36,20 +38,15 @@ std::optional<UnitMemory> loadStateFile(const std::string& path) {
 }
 
 void saveStateFile(const std::string& path, const UnitMemory& memory) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw fileError("cannot write the state file", temporary);
-        for (std::size_t i = 0; i < kSectorCount; ++i) {
-            const auto& sector = memory.sector(i);
-            out.write(reinterpret_cast<const char*>(sector.data()), static_cast<std::streamsize>(sector.size()));
-        }
-        out.flush();
-        if (!out) throw fileError("cannot write the state file", temporary);
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) throw std::runtime_error("cannot replace the state file " + path + ": " + ec.message());
+    FileReplacement replacement(path);
+    if (!replacement.opened()) throw std::runtime_error("cannot write the state file " + path + ": " + replacement.problem());
+    const FileWriter writeSectors = [&memory](FileHandle file, std::span<const std::uint8_t>) {
+        for (std::size_t i = 0; i < kSectorCount; ++i)
+            if (!writeAllTo(file, memory.sector(i))) return false;
+        return true;
+    };
+    if (replacement.commit({}, writeSectors) != ReplaceResult::Replaced)
+        throw std::runtime_error("cannot replace the state file " + path + ": " + replacement.problem());
 }
 
 UnitMemory startingMemory(const std::string& stateFile, bool blank) {

@@ -119,6 +119,16 @@ std::string registerSettingsPath(const std::string& startFolder) {
     return startFolder + "/" + kRegisterSettingsFileName;
 }
 
+std::string registerSettingsLockPath(const std::string& startFolder) {
+    return startFolder + "/." + kRegisterSettingsFileName + ".lock";
+}
+
+std::string anotherCopyText(const std::string& startFolder) {
+    return "Another copy of NV820 Zeda is running in this folder:\n" + startFolder +
+           "\n\nThis copy reads " + kRegisterSettingsFileName +
+           " but will not write it when it closes, so the settings of the other copy are kept.";
+}
+
 namespace {
 
 constexpr std::array<std::string_view, kPllWordCount> kSectionNames{

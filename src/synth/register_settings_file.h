@@ -19,6 +19,14 @@ inline constexpr const char* kRegisterSettingsFileName = "NV8202485E.ini";
 // The file in the folder the program started in.
 std::string registerSettingsPath(const std::string& startFolder);
 
+// The lock file that keeps a second copy in the same folder from writing the
+// settings file too (common/instance_lock.h).
+std::string registerSettingsLockPath(const std::string& startFolder);
+
+// What a second copy started in a folder says: it reads the settings file
+// but leaves writing it to the copy that was there first.
+std::string anotherCopyText(const std::string& startFolder);
+
 // "Reg 0" .. "Reg 7".
 std::string registerSection(int word);
 

@@ -51,6 +51,11 @@ int MemoEdit::room() const {
 void MemoEdit::keyPressEvent(QKeyEvent* event) {
     const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const QString typed = lineBreak ? QStringLiteral("\n") : event->text();
+    if (const std::optional<char32_t> refused = m_refusedIn ? m_refusedIn(typed) : std::nullopt) {
+        event->accept();
+        emit characterRefused(*refused);
+        return;
+    }
     const bool inserts = lineBreak || (!typed.isEmpty() && typed.at(0).isPrint());
     if (inserts && storedLength(typed) > room()) {
         event->accept();  // full: the key is dropped, as a limited field does
@@ -62,6 +67,10 @@ void MemoEdit::keyPressEvent(QKeyEvent* event) {
 void MemoEdit::insertFromMimeData(const QMimeData* source) {
     if (source == nullptr || !source->hasText()) return;
     QString plain = source->text();
+    if (const std::optional<char32_t> refused = m_refusedIn ? m_refusedIn(plain) : std::nullopt) {
+        emit characterRefused(*refused);
+        return;
+    }
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // Cut the pasted text to what fits, never splitting a line break's pair.
     const int space = room();

@@ -5,6 +5,9 @@
 
 #include <QPlainTextEdit>
 
+#include <functional>
+#include <optional>
+
 namespace nv {
 
 class MemoEdit : public QPlainTextEdit {
@@ -21,8 +24,20 @@ public:
     int maxLength() const { return m_maxLength; }
     void setMaxLength(int maxLength) { m_maxLength = maxLength; }
 
-    // Length of text(): characters, a line break counting two.
+    // Length of text(): characters, a line break counting two. With a rule
+    // that lets in only characters of one byte (and one UTF-16 unit) each,
+    // the bytes the text takes.
     int textLength() const;
+
+    // The first character of a text that may not be typed or pasted; a key or
+    // paste bringing one inserts nothing and emits characterRefused.
+    using CharacterRule = std::function<std::optional<char32_t>(const QString&)>;
+    void setCharacterRule(CharacterRule firstRefused) { m_refusedIn = std::move(firstRefused); }
+
+signals:
+    // A key or a paste brought a character the rule refuses (its code point);
+    // nothing was inserted.
+    void characterRefused(uint character);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -33,6 +48,7 @@ private:
     int room() const;
 
     int m_maxLength = 0;  // 0: no limit
+    CharacterRule m_refusedIn;
 };
 
 } // namespace nv

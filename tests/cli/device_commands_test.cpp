@@ -55,6 +55,9 @@ TEST(CliDeviceCommands, ReadWriteVerifyRoundTripIsByteExactAndTheBackupHoldsTheU
     EXPECT_EQ(saved[0].filename().string().rfind("COM1-", 0), 0u);
     EXPECT_EQ(fileBytes(saved[0].string()), fileBytes(before));
     EXPECT_NE(write.out.find(saved[0].string()), std::string::npos) << write.out;
+    // Customers' capcodes and messages: for the user's eyes only.
+    EXPECT_EQ(fs::status(backups).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(saved[0]).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
     // The unit now holds the table: read back it is the same file, and its
     // database block is the file's.

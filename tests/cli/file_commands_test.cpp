@@ -117,6 +117,34 @@ TEST(CliFileCommands, CsvExportThenImportIsTheIdentity) {
     EXPECT_EQ(readText(table), before);
 }
 
+// A sheet that could never be one (a sparse file of 600 MB took gigabytes
+// of memory once) is refused from its size, and nothing is made.
+TEST(CliFileCommands, ACsvLargerThanAnySheetIsRefusedUnread) {
+    ScratchFolder folder;
+    const std::string csv = folder.file("huge.csv");
+    writeText(csv, "");
+    fs::resize_file(csv, 600u * 1024 * 1024);
+    const CliRun r = CliRig::runPlain({"import-csv", csv, folder.file("made.tbl")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("larger than 1024 KB"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(folder.file("made.tbl")));
+}
+
+// Only the permission bits of a file written over pass to the new one: a
+// setuid table stays no program anyone runs with root's rights.
+TEST(CliFileCommands, WritingOverAFileKeepsNoSetuidBits) {
+    ScratchFolder folder;
+    const std::string table = saveImage(folder, "u.tbl", cli::freshImage());
+    const std::string csv = folder.file("keys.csv");
+    ASSERT_EQ(CliRig::runPlain({"export-csv", table, csv}).code, 0);
+    fs::permissions(table, fs::perms::all | fs::perms::set_uid | fs::perms::set_gid);
+    fs::permissions(csv, fs::perms::all | fs::perms::set_uid);
+    ASSERT_EQ(CliRig::runPlain({"import-csv", csv, table}).code, 0);
+    ASSERT_EQ(CliRig::runPlain({"export-csv", "--force", table, csv}).code, 0);
+    EXPECT_EQ(fs::status(table).permissions(), fs::perms::all);
+    EXPECT_EQ(fs::status(csv).permissions(), fs::perms::all);
+}
+
 struct BadCsvRow {
     const char* name;
     std::string row;   // replaces Key 5's row

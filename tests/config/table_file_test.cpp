@@ -139,7 +139,7 @@ protected:
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                     fs::perms::others_exec);
     }
-    std::optional<SaveResult> saveAsUser(const FileWriter& write = writeWholeFile) {
+    std::optional<SaveResult> saveAsUser(const FileWriter& write = writeAllTo) {
         const auto outcome = test::runInChild(
             [&] {
                 UnitImage image = startupImage();
@@ -166,8 +166,8 @@ TEST_F(TableFileAsUser, SaveOverAWritableFileInAFolderThatTakesNoNewFile) {
 
 TEST_F(TableFileAsUser, FailedSaveInPlacePutsTheOldContentBack) {
     noNewFiles(folderPath);
-    const FileWriter diskFull = [](const fs::path& p, std::span<const Byte> bytes) {
-        writeWholeFile(p, bytes.first(1000));
+    const FileWriter diskFull = [](FileHandle f, std::span<const Byte> bytes) {
+        writeAllTo(f, bytes.first(1000));
         return false;
     };
     const auto result = saveAsUser(diskFull);
@@ -207,8 +207,8 @@ TEST_F(TableFile, FailedWriteIsReportedAndTheOldFileStaysIntact) {
     writeAll(file, old);
     // A disk that fills up half way: part of the table reaches the new file,
     // then the write fails.
-    const FileWriter diskFull = [](const fs::path& p, std::span<const Byte> bytes) {
-        writeWholeFile(p, bytes.first(1000));
+    const FileWriter diskFull = [](FileHandle f, std::span<const Byte> bytes) {
+        writeAllTo(f, bytes.first(1000));
         return false;
     };
     UnitImage image = startupImage();

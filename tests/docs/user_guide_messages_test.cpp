@@ -206,7 +206,6 @@ TEST(UserGuideMessages, TheReadingFindsTheKnownKindsOfText) {
     for (const ShownText& t : shownTexts()) found.insert(t.text);
     for (const char* known : {"EEPROMs data Error !", "Canned message length to be smaller 80 letter  !",
                               " Ready", "Please open file first !", "Password Error!",
-                              ": cannot be written; check the folder and its permissions",
                               "Reset failed: the port could not be opened", "Save Error!"})
         EXPECT_EQ(found.count(known), 1u) << known;
     EXPECT_EQ(found.count("Mint_Owl"), 0u) << "the password is no message";

@@ -39,8 +39,12 @@ TEST(WriteDevice, CorruptedReadBackNamesTheReadRequestAndLeavesThePortOpen) {
 
     rig.transfer.WriteDevice();
 
-    // Requests 0x81 connect, 0x82 erase, 0x83 config write, 0x84 its read-back.
-    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{"Read Error! Htag = 132"});
+    // Requests 0x81 connect, 0x82 erase, 0x83 config write, 0x84 its read-back;
+    // then what the unit may hold, as after a refusal.
+    EXPECT_EQ(rig.hooks.messageTexts(),
+              (std::vector<std::string>{"Read Error! Htag = 132", msg::kWriteFailedAfterErase}));
+    EXPECT_EQ(rig.hooks.boxes.back().icon, BoxIcon::Exclamation);
+    EXPECT_EQ(rig.hooks.lastStatus(), msg::kWriteFailedStatus);
     EXPECT_TRUE(rig.port.IsOpen());
     EXPECT_EQ(rig.window.writeEnabled, true);
     EXPECT_EQ(rig.window.resetEnabled, false);
@@ -82,7 +86,8 @@ TEST(WriteDevice, UnitNotFound) {
 }
 
 // A refused request ends without a word from the frame layer; the unit may
-// already be erased, and the user must hear it.
+// already be erased, and the user must hear what the acknowledged requests
+// leave in it.
 TEST(WriteDevice, RefusedEraseOrWriteSaysWhatTheUnitMayHold) {
     const struct {
         const char* what;
@@ -92,11 +97,11 @@ TEST(WriteDevice, RefusedEraseOrWriteSaysWhatTheUnitMayHold) {
     } cases[] = {
         {"erase refused", [] { sim::Faults f; f.rejectCommand = cmd::kErase; return f; }(), msg::kEraseFailed, 2},
         {"configuration write refused", [] { sim::Faults f; f.rejectCommand = cmd::kWrite; return f; }(),
-         msg::kWritePartlyDone, 3},
+         msg::kWriteFailedAfterErase, 3},
         {"model record write refused", [] { sim::Faults f; f.rejectRequest = 7; return f; }(),
-         msg::kWritePartlyDone, 7},
+         msg::kWriteFailedAfterDatabase, 7},
         {"silent at the database write", [] { sim::Faults f; f.silentFromRequest = 5; return f; }(),
-         msg::kWritePartlyDone, 5},
+         msg::kWriteFailedAfterConfig, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,8 +135,12 @@ TEST(ReadDevice, BringsBackWhatWriteStored) {
     fresh.buildStartupImage();
     rig.hooks.boxes.clear();
     rig.hooks.statusTexts.clear();
+    std::size_t boxesAtRefresh = 99;
+    rig.window.onRefresh = [&] { boxesAtRefresh = rig.hooks.boxes.size(); };
     rig.transfer.ReadDevice();
 
+    // The pages show the values read before the box reports success.
+    EXPECT_EQ(boxesAtRefresh, 0u);
     EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kReadSuccess});
     EXPECT_EQ(rig.hooks.statusTexts, (std::vector<std::string>{" Read ......", " Ready", " Read ......",
                                                                " Read ......", " Ready", " Ready"}));

@@ -1,5 +1,6 @@
 #include "link/comm_port.h"
 #include "link/comm_port_pty.h"
+#include "open_watch.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <thread>
 #include <vector>
@@ -287,6 +290,37 @@ TEST_F(CommPortTest, FileThatIsNoTerminalIsCode14AndIsLetGo) {
     EXPECT_FALSE(port.IsOpen());
     // Neither the descriptor nor its lock was left behind.
     EXPECT_EQ(commErrorCode([&] { port.Open(); }), commerr::kGetState);
+}
+
+// A COM name that leads to a device that is no serial port (here a node of
+// the null device, of which only this test knows) is refused unopened.
+TEST_F(CommPortTest, ADeviceThatIsNoSerialPortIsNotOpened) {
+    const std::string node = folder.str() + "/null-device";
+    if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "cannot make a device node here";
+    fs::create_symlink(node, fs::path(folder.str()) / "COM9");
+    test::OpenWatch watch(node);
+    ASSERT_TRUE(watch.watching());
+    EXPECT_EQ(commErrorCode([&] { port.OpenWith(19200, "COM9", 2); }), commerr::kGetState);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_FALSE(watch.opened());
+}
+
+// A port that lost its device is named by the device it opened, also when
+// its COM link has been pointed elsewhere meanwhile.
+TEST_F(CommPortTest, ALostPortNamesTheDeviceItOpened) {
+    const fs::path link = fs::path(folder.str()) / "COM7";
+    fs::create_symlink(pty.slavePath(), link);
+    port.OpenWith(19200, "COM7", 2);
+    EXPECT_EQ(port.OpenedDevice(), pty.slavePath());
+    fs::remove(link);
+    fs::create_symlink("/dev/ttyS0", link);
+    pty.hangUp();
+    try {
+        port.Purge();
+        ADD_FAILURE() << "purged a vanished device";
+    } catch (const ECommError& e) {
+        EXPECT_NE(e.message().find(pty.slavePath()), std::string::npos) << e.message();
+    }
 }
 
 // Every failure of a port that was open and lost its device is an error with

@@ -56,10 +56,18 @@ TEST(Connect, PortHeldElsewhereOrMissingIsReportedAndNothingSent) {
     other.OpenWith(19200, "COM1", 2);
     EXPECT_FALSE(rig.connection.Connect());
     other.Close();
+    // Both raise the open error code 8, which carries the in-use text; where
+    // no device stands behind the name, the reason follows.
+    const std::string gone = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1ABC-if00-port0";
+    rig.ports.linkPort("COM1", gone);
+    EXPECT_FALSE(rig.connection.Connect());
+    EXPECT_TRUE(rig.connection.portOpenFailed());
     rig.ports.linkPort("COM1", "/nonexistent/tty");
     EXPECT_FALSE(rig.connection.Connect());
-    // Both raise the open error code 8, which carries the in-use text.
-    EXPECT_EQ(rig.hooks.messageTexts(), (std::vector<std::string>{msg::kOpenPortInUse, msg::kOpenPortInUse}));
+    const std::string inUse = msg::kOpenPortInUse;
+    EXPECT_EQ(rig.hooks.messageTexts(),
+              (std::vector<std::string>{inUse, inUse + "\n\nCOM 1: not plugged in (" + gone + ")",
+                                        inUse + "\n\nCOM 1: the ports-folder link leads nowhere (/nonexistent/tty)"}));
     EXPECT_EQ(rig.hooks.boxes[0].caption, kAppTitle);
     EXPECT_EQ(rig.requestCount(), 0u);
 
@@ -69,8 +77,26 @@ TEST(Connect, PortHeldElsewhereOrMissingIsReportedAndNothingSent) {
     { std::ofstream(notATty) << "x"; }
     rig.ports.linkPort("COM1", notATty.string());
     EXPECT_FALSE(rig.connection.Connect());
-    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{msg::kOpenPortFailed});
+    EXPECT_EQ(rig.hooks.messageTexts(),
+              std::vector<std::string>{std::string(msg::kOpenPortFailed) + "\n\nCOM 1: the ports-folder link leads to " +
+                                       notATty.string() + ", which is no device"});
     EXPECT_FALSE(rig.port.IsOpen());
+}
+
+// The unit was never asked: Write and Read say why the port did not open,
+// and not that the board was not found.
+TEST(Connect, WriteAndReadStopAtAPortThatDidNotOpen) {
+    PtyDeviceLinkRig rig;
+    rig.image.buildStartupImage();
+    rig.ports.linkPort("COM1", "/dev/serial/by-id/usb-Prolific_gone-if00-port0");
+    rig.transfer.WriteDevice();
+    rig.transfer.ReadDevice();
+    ASSERT_EQ(rig.hooks.boxes.size(), 2u);
+    for (const auto& box : rig.hooks.boxes) EXPECT_TRUE(box.text.starts_with(msg::kOpenPortInUse)) << box.text;
+    EXPECT_FALSE(rig.hooks.sawStatus(msg::kError));
+    EXPECT_EQ(rig.window.writeEnabled, true);
+    EXPECT_EQ(rig.window.readEnabled, true);
+    EXPECT_EQ(rig.requestCount(), 0u);
 }
 
 TEST(Handshake, AnsweredByTheUnitAndFailsOnAClosedPortOrSilence) {
@@ -141,11 +167,14 @@ TEST(Identify, ModelRecordChecks) {
     padded.modelName = "NV820Dizi     ";
     sim::Faults leadingBlank;
     leadingBlank.modelName = " NV820Dizi";
+    sim::Faults codePage;
+    codePage.modelName = "NV\x80\xC5";  // the unit's bytes, in its code page
     const Case cases[] = {
         {"bad sum", badSum, false, msg::kEepromDataError},
         {"other model", nv820, false, "This model is not NV820Dizi. This model is NV820"},
         {"name padded with blanks", padded, true, ""},
         {"name after a blank", leadingBlank, true, ""},
+        {"name in the unit's code page", codePage, false, "This model is not NV820Dizi. This model is NV\u20AC\u00C5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,9 +300,13 @@ TEST(ConnectionAttempts, CountCarriesAcrossShowingsUntilThirtyOneFailures) {
     while (attempts.onTick() == AttemptResult::TryAgain) ASSERT_LT(++ticks, 100);
     EXPECT_EQ(ticks + 1, 21);
     EXPECT_EQ(attempts.AttemptCounter, 0);
-    // A missing device is reported as the port being unavailable, like a held one.
-    EXPECT_EQ(hooks.messageTexts(), (std::vector<std::string>{msg::kOpenPortInUse, msg::kOpenPortInUse,
-                                                              msg::kConnectionFail}));
+    // A missing device is reported as the port being unavailable, like a held
+    // one (what follows the text depends on this machine's /dev/ttyS0).
+    const auto texts = hooks.messageTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_TRUE(texts[0].starts_with(msg::kOpenPortInUse));
+    EXPECT_TRUE(texts[1].starts_with(msg::kOpenPortInUse));
+    EXPECT_EQ(texts[2], msg::kConnectionFail);
     EXPECT_FALSE(window.writeEnabled.has_value());
     EXPECT_FALSE(window.readEnabled.has_value());
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -127,14 +128,16 @@ std::vector<Row> matrix() {
 void PrintTo(const Row& row, std::ostream* out) { *out << row.fault; }
 
 // A write that failed once the unit was asked to erase says so last, in the
-// status bar and in a box: what the unit may hold, or the read-back mismatch.
+// status bar and in a box: what the unit may hold (after a read-back
+// mismatch too).
 void expectWriteFailureTold(DeviceLinkRig& rig, bool succeeded) {
     if (succeeded || !rig.hooks.sawStatus(msg::kErasing)) return;
     EXPECT_EQ(rig.hooks.lastStatus(), msg::kWriteFailedStatus);
     ASSERT_FALSE(rig.hooks.boxes.empty());
     const std::string& last = rig.hooks.boxes.back().text;
-    EXPECT_TRUE(last == msg::kEraseFailed || last == msg::kWritePartlyDone || last == msg::kImageEraseFailed ||
-                last == msg::kImageWritePartlyDone || last.starts_with("Read Error!"))
+    EXPECT_TRUE(last == msg::kEraseFailed || last == msg::kWriteFailedAfterErase ||
+                last == msg::kWriteFailedAfterConfig || last == msg::kWriteFailedAfterDatabase ||
+                last == msg::kImageEraseFailed || last == msg::kImageWritePartlyDone)
         << last;
 }
 
@@ -223,7 +226,8 @@ TEST_P(DeviceFaultMatrix, EndsCleanlyAndTellsTheTruth) {
             EXPECT_EQ(rig.unitBytes(kS29ImageAddress, kS29ImageSize), bytesOf(s29.bytes));
         }
         // Open only after a read-back that did not match.
-        const bool readError = !rig.hooks.boxes.empty() && rig.hooks.boxes.back().text.starts_with("Read Error!");
+        const bool readError = std::any_of(rig.hooks.boxes.begin(), rig.hooks.boxes.end(),
+                                           [](const auto& box) { return box.text.starts_with("Read Error!"); });
         EXPECT_EQ(rig.port.IsOpen(), readError);
         expectWriteFailureTold(rig, succeeded);
         break;

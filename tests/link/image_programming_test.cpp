@@ -323,8 +323,10 @@ TEST(WriteImage, CorruptedReadBackNamesTheReadRequestAndLeavesThePortOpen) {
 
     programming.WriteImage(twoChunkImage(), kFileName);
 
-    // 0x81 connect, 0x82 erase, 0x83..0x85 writes, 0x86 the first read-back.
-    EXPECT_EQ(rig.hooks.messageTexts(), std::vector<std::string>{"Read Error! Htag = 134"});
+    // 0x81 connect, 0x82 erase, 0x83..0x85 writes, 0x86 the first read-back;
+    // then what the image area may hold, as after a refusal.
+    EXPECT_EQ(rig.hooks.messageTexts(),
+              (std::vector<std::string>{"Read Error! Htag = 134", msg::kImageWritePartlyDone}));
     EXPECT_TRUE(rig.port.IsOpen());
     EXPECT_EQ(rig.window.writeEnabled, true);
     EXPECT_EQ(rig.hooks.progressPosition, 0);

@@ -1,5 +1,12 @@
 #include "link/port_names.h"
+#include "link/comm_port.h"
+#include "link/comm_port_pty.h"
+#include "link/serial_devices.h"
 #include "support/temp_folder.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +83,38 @@ TEST(PortNames, PortsFolderFollowsTheUsersConfigHome) {
     EXPECT_EQ(defaultPortsFolder(), "/home/op/.config/nv820-zeda/ports");
     xdg.set(nullptr);
     EXPECT_EQ(defaultPortsFolder(), "/home/op/.config/nv820-zeda/ports");
+    // Relative names are no folder of the user's; and without HOME the home
+    // comes from the password database, never /tmp.
+    xdg.set("cfg");
+    EXPECT_EQ(defaultPortsFolder(), "/home/op/.config/nv820-zeda/ports");
+    home.set(nullptr);
+    const passwd* me = ::getpwuid(::geteuid());
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(defaultPortsFolder(), std::string(me->pw_dir) + "/.config/nv820-zeda/ports");
+}
+
+// A ports folder others may write to could send COM1 to any device: its
+// links are not followed, and the port says why.
+TEST(PortsFolder, AFolderOthersMayChangeIsNotUsed) {
+    test::ScratchFolder folder;
+    test::PtyPair pty;
+    fs::create_symlink(pty.slavePath(), folder / "COM5");
+    ::chmod(folder.str().c_str(), 01777);
+    EXPECT_NE(portsFolderProblem(folder.str()), "");
+    const ComPortTarget shown = resolveComPort("COM5", folder.str(), {});
+    EXPECT_TRUE(shown.badEntry());
+    EXPECT_EQ(comPortSummary(shown).rfind("COM 5: other users may change the ports folder", 0), 0u) << comPortSummary(shown);
+    TCommPort port{folder.str()};
+    try {
+        port.OpenWith(19200, "COM5", 2);
+        ADD_FAILURE() << "opened through a folder anyone may write to";
+    } catch (const ECommError& e) {
+        EXPECT_EQ(e.Code, commerr::kOpen);
+        EXPECT_NE(e.message().find("other users may change the ports folder"), std::string::npos) << e.message();
+    }
+    ::chmod(folder.str().c_str(), 0700);
+    EXPECT_EQ(portsFolderProblem(folder.str()), "");
+    EXPECT_NO_THROW(port.OpenWith(19200, "COM5", 2));
 }
 
 } // namespace

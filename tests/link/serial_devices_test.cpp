@@ -1,5 +1,6 @@
 #include "link/serial_devices.h"
 #include "link/comm_port_pty.h"
+#include "open_watch.h"
 #include "support/temp_folder.h"
 #include "support/usb_adapter.h"
 
@@ -43,7 +44,7 @@ TEST(SerialDeviceNames, SayWhatTheDeviceIsAndThatOnlyUsbHasNames) {
         {maker, "FTDI FT232R USB UART, /dev/ttyUSB0"},
         {repeated, "Prolific USB-Serial Controller, /dev/ttyUSB0"},
         {nameless, "USB serial device 0403:6001, /dev/ttyUSB0"},
-        {pty, "pseudo-terminal (no USB names), /dev/pts/4"},
+        {pty, "simulated or virtual port, /dev/pts/4"},
         {builtIn, "built-in serial port (no USB names), /dev/ttyS0"},
         {other, "serial device (no USB names), /dev/ttyAMA0"},
     };
@@ -62,7 +63,7 @@ TEST(SerialDeviceNodes, APseudoTerminalIsDescribedFromItsNodeAndAFileIsNoDevice)
     ASSERT_TRUE(device);
     EXPECT_TRUE(device->pseudoTerminal);
     EXPECT_FALSE(device->usb);
-    EXPECT_EQ(describeDevice(*device), "pseudo-terminal (no USB names), " + pty.slavePath());
+    EXPECT_EQ(describeDevice(*device), "simulated or virtual port, " + pty.slavePath());
 
     test::ScratchFolder scratch;
     test::writeText(scratch.file("plain"), "x");
@@ -93,14 +94,14 @@ TEST_F(ComPortTest, EveryKindOfEntryIsClassifiedAndSummarised) {
         std::string summary;
         bool bad;
     } cases[] = {
-        {"COM1", PortEntryState::LinkToDevice, "COM 1: pseudo-terminal (no USB names), " + pty.slavePath(), false},
+        {"COM1", PortEntryState::LinkToDevice, "COM 1: simulated or virtual port, " + pty.slavePath(), false},
         {"COM2", PortEntryState::NoEntry, "COM 2: nothing connected", false},
         {"COM4", PortEntryState::DanglingLink,
          "COM 4: the ports-folder link leads nowhere (" + scratch.file("nothing-here") + ")", true},
         {"COM5", PortEntryState::LinkToMissingDevice, "COM 5: not plugged in (/dev/ttyUSB97)", false},
         {"COM6", PortEntryState::DanglingLink, "COM 6: the ports-folder link leads nowhere (../gone)", true},
         {"COM7", PortEntryState::LinkToNonDevice,
-         "COM 7: the ports-folder link leads to " + scratch.file("notes.txt") + ", which is no device", true},
+         "COM 7: the ports-folder link leads to " + scratch.file("notes.txt") + ", which is no serial device", true},
         {"COM8", PortEntryState::RegularFile,
          "COM 8: the ports-folder entry is a plain file, not a link (" + scratch.file("COM8") + ")", true},
         {"COM9", PortEntryState::OtherEntry, "COM 9: the ports-folder entry is no link (" + scratch.file("COM9") + ")",
@@ -171,10 +172,16 @@ TEST_F(ComPortTest, ATakenNameIsReplacedOnlyWhenAskedAndNeverAFolder) {
 
     const AssignResult replaced = assignComPort("COM3", pty.slavePath(), folder(), true);
     EXPECT_EQ(replaced.outcome, AssignOutcome::Written) << replaced.message;
+    EXPECT_EQ(replaced.message, "COM 3 now leads to " + pty.slavePath() + ".");
     EXPECT_EQ(fs::read_symlink(scratch / "COM3"), pty.slavePath());
 
+    // A plain file there is not the tool's: never replaced, even when told to.
     test::writeText(scratch.file("COM4"), "kept");
-    EXPECT_EQ(assignComPort("COM4", pty.slavePath(), folder(), false).outcome, AssignOutcome::EntryExists);
+    for (const bool replace : {false, true}) {
+        const AssignResult plain = assignComPort("COM4", pty.slavePath(), folder(), replace);
+        EXPECT_EQ(plain.outcome, AssignOutcome::Failed);
+        EXPECT_TRUE(plain.message.find("is not a link") != std::string::npos) << plain.message;
+    }
     EXPECT_EQ(test::readText(scratch.file("COM4")), "kept");
 
     fs::create_directory(scratch / "COM5");
@@ -187,9 +194,12 @@ TEST_F(ComPortTest, ATakenNameIsReplacedOnlyWhenAskedAndNeverAFolder) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 3);
 }
 
-TEST_F(ComPortTest, RemovingAnEntryLeavesFoldersAlone) {
+TEST_F(ComPortTest, RemovingAnEntryRemovesOnlyALink) {
     scratch.linkPort("COM3", "/dev/ttyUSB0");
     fs::create_directory(scratch / "COM5");
+    test::writeText(scratch.file("COM6"), "the user's own");
+    EXPECT_NE(removeComPortEntry("COM6", folder()), "");
+    EXPECT_EQ(test::readText(scratch.file("COM6")), "the user's own");
     EXPECT_EQ(removeComPortEntry("COM3", folder()), "");
     EXPECT_FALSE(fs::is_symlink(scratch / "COM3"));
     EXPECT_EQ(removeComPortEntry("COM3", folder()), ""); // already gone
@@ -216,6 +226,28 @@ TEST(SerialDeviceAccess, FreeBusyAndMissingAsTheSerialPortWouldFindThem) {
     EXPECT_EQ(accessFromOpenError(EACCES), DeviceAccess::NoPermission);
     EXPECT_EQ(accessFromOpenError(EBUSY), DeviceAccess::Busy);
     EXPECT_EQ(accessFromOpenError(EIO), DeviceAccess::Failed);
+}
+
+// Listing ports must not open a device: DTR would rise and reset the board.
+// What is not a serial device is not called one, and not offered as free.
+TEST(SerialDeviceAccess, IsToldWithoutOpeningAndOnlyForSerialDevices) {
+    test::PtyPair pty;
+    test::OpenWatch watch(pty.slavePath());
+    ASSERT_TRUE(watch.watching());
+    EXPECT_EQ(probeAccess(pty.slavePath()), DeviceAccess::Free);
+    EXPECT_TRUE(isSerialDevice(pty.slavePath()));
+    EXPECT_FALSE(watch.opened());
+
+    int error = 0;
+    EXPECT_EQ(probeAccess("/dev/null", &error), DeviceAccess::Failed);
+    EXPECT_EQ(error, ENOTTY);
+    EXPECT_FALSE(isSerialDevice("/dev/null"));
+    EXPECT_FALSE(describeNode("/dev/null"));
+    test::ScratchFolder scratch;
+    fs::create_symlink("/dev/null", scratch / "COM2");
+    const ComPortTarget target = resolveComPort("COM2", scratch.str(), {});
+    EXPECT_EQ(target.state, PortEntryState::LinkToNonDevice);
+    EXPECT_FALSE(target.device);
 }
 
 // A device this user may not open. Root may open anything, so as root the

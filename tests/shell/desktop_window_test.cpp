@@ -371,7 +371,7 @@ TEST_F(KeyboardWindow, OpenAndSaveKeysFollowTheMode) {
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(prompter.dialogs.size(), 1u) << "S29 Mode has no Save";
-    EXPECT_EQ(prompter.dialogs[0].request.filter, "S29 File[*.s29]|*.s29;*.S29|All File[*.*]|*.*");
+    EXPECT_EQ(prompter.dialogs[0].request.filter.rfind("S29 File[*.s29]|", 0), 0u) << "the image file's Open";
     EXPECT_EQ(named<QAction>(*window, "Open2")->shortcut().toString(), QStringLiteral("Ctrl+O"));
 
     prompter.clear();

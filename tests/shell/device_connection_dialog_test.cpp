@@ -4,6 +4,7 @@
 #include "support/device_link_rig.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -44,9 +45,13 @@ TEST(ConnectionDialog, CancelDuringAnAttemptEndsTheSeriesAfterIt) {
     DeviceLinkRig rig(silent);
     TfrmConn dialog(rig.attempts);
     bool cancelled = false;
+    QString shownDuringFourth;
+    int barDuringFourth = 0;
     rig.hooks.onProcessEvents = [&] {
         if (!cancelled && rig.attempts.AttemptCounter == 3) {
             cancelled = true;
+            shownDuringFourth = dialog.lblAttempt->text();
+            barDuringFourth = dialog.pbAttempts->value();
             dialog.BitBtn1->click();
             EXPECT_TRUE(rig.port.IsOpen()) << "the port stays open for the attempt under way";
         }
@@ -54,6 +59,10 @@ TEST(ConnectionDialog, CancelDuringAnAttemptEndsTheSeriesAfterIt) {
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(rig.attempts.AttemptCounter, 4);
+    // The fourth attempt was the one cancelled.
+    EXPECT_EQ(shownDuringFourth, "Attempt 4 of 31");
+    EXPECT_EQ(barDuringFourth, 4);
+    EXPECT_EQ(dialog.pbAttempts->maximum(), 31);
     EXPECT_FALSE(rig.port.IsOpen());
     EXPECT_TRUE(rig.hooks.boxes.empty());
 

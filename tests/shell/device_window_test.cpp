@@ -168,8 +168,9 @@ TEST_F(DeviceCommands, CorruptedReadBackIsReportedWithThePortLeftOpen) {
     corrupt.corruptReads = true;
     startUnit(corrupt);
     named<QToolButton>(*window, "SpeedButton6")->click();
-    // connect 0x81, erase 0x82, configuration write 0x83 and its read-back 0x84
-    EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Read Error! Htag = 132"});
+    // connect 0x81, erase 0x82, configuration write 0x83 and its read-back 0x84;
+    // then what the unit may hold
+    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"Read Error! Htag = 132", msg::kWriteFailedAfterErase}));
     EXPECT_TRUE(window->commPort().IsOpen());
     EXPECT_TRUE(named<QAction>(*window, "Write1")->isEnabled());
     EXPECT_FALSE(named<QPushButton>(*window, "btReset")->isEnabled());
@@ -254,7 +255,10 @@ TEST_F(DeviceCommands, ReadFromAMissingUnitSaysSoAndKeepsTheWindow) {
     const auto before = controlValues(*window);
     std::filesystem::create_symlink("/nonexistent/tty", portsFolder() / "COM1");
     named<QToolButton>(*window, "SpeedButton5")->click();
-    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{msg::kOpenPortInUse, msg::kBoardNotFound}));
+    // Why the port did not open; no board was looked for.
+    EXPECT_EQ(prompter.texts(),
+              std::vector<std::string>{std::string(msg::kOpenPortInUse) +
+                                       "\n\nCOM 1: the ports-folder link leads nowhere (/nonexistent/tty)"});
     EXPECT_EQ(controlValues(*window), before);
     EXPECT_EQ(window->statusText(), " Ready");
 }

@@ -5,7 +5,9 @@
 #include "editing_window.h"
 
 #include "config/editing_rules.h"
+#include "shell/unit_text_guard.h"
 
+#include <QClipboard>
 #include <QTabWidget>
 
 namespace nv::test {
@@ -209,6 +211,73 @@ TEST_F(Editing, NumericMessageRefusesAllButTheNumericPagerCharacters) {
     alpha->setFocus(Qt::OtherFocusReason);
     QTest::keyClicks(alpha, "Aa!");
     EXPECT_EQ(alpha->toPlainText().toStdString(), "Aa!");
+    EXPECT_TRUE(prompter.boxes.empty());
+}
+
+// The unit keeps one byte a character in the Western European code page:
+// "€" is 0x80 there. A character it has no byte for is refused where it is
+// typed or pasted, with its name, and the length counts the unit's bytes.
+// Types text as a keyboard layout would: one key event per character (an
+// emoji's two UTF-16 units in one), whatever its code point.
+void typeText(QWidget* widget, const QString& text) {
+    for (const uint c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, one, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, one, Qt::NoModifier);
+    }
+}
+
+TEST_F(Editing, MessagesAndHeadTextsHoldOnlyWhatTheUnitsCodePageHas) {
+    click(control<QCheckBox>("chkCan1"));
+    auto* memo = control<MemoEdit>("memCanMsg1");
+    auto* length = control<QLineEdit>("edtCanLen1");
+    memo->setFocus(Qt::OtherFocusReason);
+    typeText(memo, QString::fromUtf8("Price 5\u20AC \u03A9\U0001F600"));
+    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("Price 5\u20AC "));
+    EXPECT_EQ(text(length), "9");
+    EXPECT_EQ(prompter.texts(),
+              (std::vector<std::string>{refusedCharacterMessage(U'\u03A9'), refusedCharacterMessage(U'\U0001F600')}));
+    EXPECT_TRUE(prompter.texts()[0].starts_with("The unit cannot hold \"\u03A9\" (U+03A9)"));
+    window->parkFocus();
+    EXPECT_EQ(slotBytes(0).substr(0, 10), std::string("Price 5\x80 \0", 10));
+
+    // A paste with a character the page lacks is refused whole.
+    prompter.clear();
+    QApplication::clipboard()->setText(QString::fromUtf8("caf\u00E9 \u2192 bar"));
+    memo->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("Price 5\u20AC "));
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{refusedCharacterMessage(U'\u2192')});
+
+    // The head texts too: typed or pasted, the text before the edit stays.
+    prompter.clear();
+    click(control<QCheckBox>("chkCtl3"));
+    auto* ledText = control<QLineEdit>("edtOnString");
+    ledText->setFocus(Qt::OtherFocusReason);
+    ledText->selectAll();
+    typeText(ledText, QString::fromUtf8("Caf\u00E9\u2013"));
+    QApplication::clipboard()->setText(QString::fromUtf8("\u0416"));
+    QTest::keyClick(ledText, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ledText->text(), QString::fromUtf8("Caf\u00E9\u2013"));
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{refusedCharacterMessage(U'\u0416')});
+    window->parkFocus();
+    EXPECT_EQ(headText(image(), HeadText::Led), "Caf\xE9\x96");
+}
+
+// Bytes a unit or table file already holds are shown as the code page shows
+// them (0x81 has no character there and shows as the control character of
+// its number) and go back unchanged.
+TEST_F(Editing, BytesOfTheUnitAreShownInItsCodePageAndKeptAsTheyAre) {
+    const std::string bytes = "\x80\x81\x9F\xE9\xFF";
+    storeMessage(image(), 0, bytes);
+    image().keyTable[0].canned = 1;
+    window->refreshKeyFields();
+    auto* memo = control<MemoEdit>("memCanMsg1");
+    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("\u20AC\u0081\u0178\u00E9\u00FF"));
+    EXPECT_EQ(text(control<QLineEdit>("edtCanLen1")), "5");
+    memo->setFocus(Qt::OtherFocusReason);
+    window->parkFocus();
+    EXPECT_EQ(slotBytes(0).substr(0, 6), bytes + '\0');
     EXPECT_TRUE(prompter.boxes.empty());
 }
 

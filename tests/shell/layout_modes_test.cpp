@@ -27,6 +27,7 @@ protected:
             {"GroupBox3", named<QGroupBox>(w, "GroupBox3")->isVisible()},
             {"pacCapMsg", named<QTabWidget>(w, "pacCapMsg")->isVisible()},
             {"lblFilename", named<QLabel>(w, "lblFilename")->isVisible()},
+            {"lblS29Mode", named<QLabel>(w, "lblS29Mode")->isVisible()},
             {"StatusBar1", named<nv::PanelStatusBar>(w, "StatusBar1")->isVisible()},
             {"groupNewFreq", named<QGroupBox>(w, "groupNewFreq")->isVisible()},
             {"GroupBox16", named<QGroupBox>(w, "GroupBox16")->isVisible()},
@@ -53,8 +54,11 @@ TEST_F(Modes, S29ModeShowsTheImageFileAndOnlyWhatProgrammingNeeds) {
         {"File2", true},      {"Page1", false},      {"ToFlash2", true},            {"Write1", true},
         {"Read1", false},     {"System1", true},     {"About1", true},              {"NormalMode1 checked", false},
         {"S29Mode1 checked", true}, {"ProgramMode 1", true},
+        // Says that the mode is on, where the pages were.
+        {"lblS29Mode", true},
     };
     EXPECT_EQ(shown(), expected);
+    EXPECT_TRUE(named<QLabel>(*window, "lblS29Mode")->text().startsWith(QStringLiteral("S29 Mode\n")));
 }
 
 TEST_F(Modes, NormalModeAfterS29ModeBringsBackExactlyTheStartingState) {
@@ -62,6 +66,7 @@ TEST_F(Modes, NormalModeAfterS29ModeBringsBackExactlyTheStartingState) {
     EXPECT_FALSE(atStart.at("ProgramMode 1"));
     EXPECT_TRUE(atStart.at("ToolBar1"));
     EXPECT_FALSE(atStart.at("lblFilename"));
+    EXPECT_FALSE(atStart.at("lblS29Mode"));
 
     window->switchToS29Mode();
     window->NormalMode1Click();

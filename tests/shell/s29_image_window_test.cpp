@@ -107,8 +107,10 @@ TEST_F(S29ImageWindow, OpenOffersImageFilesAfterATableFileOpen) {
     open(std::nullopt);
     ASSERT_EQ(prompter.dialogs.size(), 2u);
     const std::vector<FileFilter> filters = parseFileFilter(prompter.dialogs[1].request.filter);
-    ASSERT_FALSE(filters.empty());
+    ASSERT_EQ(filters.size(), 3u);
     EXPECT_EQ(filters.front().patterns, "*.s29;*.S29");
+    // The usual S-record names next, before all files.
+    EXPECT_TRUE(filters[1].patterns.starts_with("*.srec;*.s28;*.s37;*.mot")) << filters[1].patterns;
     EXPECT_EQ(filters.back().patterns, "*.*");
 }
 

@@ -35,6 +35,38 @@ TEST(PortLabelText, SaysHowToConnectAUnitWhenNothingIsThere) {
     EXPECT_EQ(portLabelText(resolveComPort("COM3", ports.str(), {}), {}), "COM 3: not plugged in (/dev/ttyUSB0-gone)");
 }
 
+// A real adapter's by-id name is longer than the label is wide: it loses its
+// middle, so the serial number near its end stays in sight.
+TEST(PortLabelWidget, ALongNameLosesItsMiddleAndKeepsTheSerialNumber) {
+    ScratchFolder ports;
+    const std::string byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1ABC-if00-port0";
+    ports.linkPort("COM3", byId);
+    QComboBox list;
+    for (int i = 1; i <= 16; ++i) list.addItem(QStringLiteral("COM %1").arg(i));
+    list.setCurrentIndex(2);
+    PortLabel label(&list, ports.str(), nullptr);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    label.setFont(font);
+    label.resize(152, 50);  // its size in the window
+    label.show();           // a hidden widget hears of its size only when shown
+
+    const QString full = QString::fromStdString("COM 3: not plugged in (" + byId + ")");
+    EXPECT_EQ(label.fullText(), full);
+    EXPECT_EQ(label.toolTip(), full);
+    EXPECT_NE(label.text(), full);
+    EXPECT_TRUE(label.text().contains(QChar(0x2026))) << label.text().toStdString();
+    EXPECT_TRUE(label.text().startsWith(QStringLiteral("COM 3: not plugged in (/dev/"))) << label.text().toStdString();
+    EXPECT_TRUE(label.text().endsWith(QStringLiteral("A10K1ABC-if00-port0)"))) << label.text().toStdString();
+    const QRect needed = label.fontMetrics().boundingRect(QRect(0, 0, label.contentsRect().width(), 1000),
+                                                          Qt::TextWordWrap, label.text());
+    EXPECT_LE(needed.height(), label.contentsRect().height());
+
+    // Wide enough again, the whole text shows.
+    label.resize(900, 50);
+    EXPECT_EQ(label.text(), full);
+}
+
 TEST(PortLabelWidget, FollowsTheChosenNameAndTheLinksWrittenMeanwhile) {
     ScratchFolder ports;
     PtyPair pty;
@@ -46,7 +78,7 @@ TEST(PortLabelWidget, FollowsTheChosenNameAndTheLinksWrittenMeanwhile) {
 
     ports.linkPort("COM4", pty.slavePath());
     list.setCurrentIndex(3);
-    EXPECT_EQ(label.text().toStdString(), "COM 4: pseudo-terminal (no USB names), " + pty.slavePath());
+    EXPECT_EQ(label.text().toStdString(), "COM 4: simulated or virtual port, " + pty.slavePath());
     ports.linkPort("COM4", "/dev/ttyUSB-gone");
     label.refresh();
     EXPECT_EQ(label.text().toStdString(), "COM 4: not plugged in (/dev/ttyUSB-gone)");
@@ -94,7 +126,7 @@ TEST_F(SerialPortsDialogTest, ListsTheDeviceAndWritesTheByIdLinkForTheChosenNumb
     dialog.btnAssign->click();
     EXPECT_TRUE(prompter.boxes.empty());
     EXPECT_EQ(fs::read_symlink(fs::path(ports) / "COM3"), byId);
-    EXPECT_EQ(column(*dialog.lvDevices, 4), std::vector<std::string>{"COM3"});
+    EXPECT_EQ(column(*dialog.lvDevices, 4), std::vector<std::string>{"COM 3"});
     ASSERT_EQ(dialog.lstComNames->count(), 1);
     EXPECT_EQ(dialog.lstComNames->item(0)->text().toStdString(), "COM 3: FTDI FT232R USB UART, " + pty.slavePath());
 }
@@ -102,6 +134,7 @@ TEST_F(SerialPortsDialogTest, ListsTheDeviceAndWritesTheByIdLinkForTheChosenNumb
 TEST_F(SerialPortsDialogTest, ATakenNumberIsReplacedOnlyWhenTheUserSaysYes) {
     fs::create_directories(ports);
     fs::create_symlink("/dev/ttyUSB7", fs::path(ports) / "COM3");
+    writeText((fs::path(ports) / "COM4").string(), "the user's own");
     SerialPortsDialog dialog(prompter, ports, source());
     dialog.cboAssignCom->setCurrentIndex(2);
 
@@ -109,12 +142,54 @@ TEST_F(SerialPortsDialogTest, ATakenNumberIsReplacedOnlyWhenTheUserSaysYes) {
     dialog.assignSelected();
     ASSERT_EQ(prompter.boxes.size(), 1u);
     EXPECT_EQ(prompter.boxes[0].text, "COM 3: not plugged in (/dev/ttyUSB7). Replace it with " + byId + "?");
-    EXPECT_EQ(prompter.boxes[0].buttons, BoxButtons::YesNo);
+    // Enter answers No: the question may cost the user a working link.
+    EXPECT_EQ(prompter.boxes[0].buttons, BoxButtons::YesNoDefaultNo);
     EXPECT_EQ(fs::read_symlink(fs::path(ports) / "COM3"), "/dev/ttyUSB7");
 
     prompter.boxAnswers = {BoxResult::Yes};
     dialog.assignSelected();
     EXPECT_EQ(fs::read_symlink(fs::path(ports) / "COM3"), byId);
+
+    // A plain file is not asked about: it is never replaced.
+    prompter.clear();
+    dialog.cboAssignCom->setCurrentIndex(3);
+    prompter.boxAnswers = {BoxResult::Yes};
+    dialog.assignSelected();
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::Stop);
+    EXPECT_EQ(readText((fs::path(ports) / "COM4").string()), "the user's own");
+}
+
+// A second number for the same device works, but is said; Remove takes a
+// number's link away, after a question Enter answers No.
+TEST_F(SerialPortsDialogTest, ASecondNumberIsToldAndRemoveTakesALinkAway) {
+    SerialPortsDialog dialog(prompter, ports, source());
+    dialog.cboAssignCom->setCurrentIndex(0);
+    dialog.assignSelected();
+    EXPECT_TRUE(prompter.boxes.empty());
+    dialog.cboAssignCom->setCurrentIndex(2);
+    dialog.assignSelected();
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::Information);
+    EXPECT_TRUE(prompter.boxes[0].text.starts_with("COM 3 now leads to " + byId + ".\nThis device has COM 1 as well."))
+        << prompter.boxes[0].text;
+    EXPECT_EQ(column(*dialog.lvDevices, 4), std::vector<std::string>{"COM 1, COM 3"});
+
+    prompter.clear();
+    ASSERT_EQ(dialog.lstComNames->count(), 2);
+    EXPECT_FALSE(dialog.btnRemove->isEnabled());
+    dialog.lstComNames->setCurrentRow(0);
+    EXPECT_TRUE(dialog.btnRemove->isEnabled());
+    dialog.btnRemove->click();  // the recording prompter answers as Enter would: No
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].buttons, BoxButtons::YesNoDefaultNo);
+    EXPECT_TRUE(fs::is_symlink(fs::path(ports) / "COM1"));
+
+    prompter.boxAnswers = {BoxResult::Yes};
+    dialog.lstComNames->setCurrentRow(0);
+    dialog.btnRemove->click();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(ports) / "COM1")));
+    EXPECT_EQ(column(*dialog.lvDevices, 4), std::vector<std::string>{"COM 3"});
 }
 
 TEST_F(SerialPortsDialogTest, BusyAndForbiddenDevicesSaySoAndHowToGetAccess) {

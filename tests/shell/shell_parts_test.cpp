@@ -130,7 +130,8 @@ TEST(FileFilter, PairsOfTextAndPatternBecomeQtFilters) {
     const Case cases[] = {
         {"Table File[*.tbl]|*.tbl|Txt File[*.txt]|*.txt|All File[*.*]|*.*",
          "Table File[*.tbl] (*.tbl);;Txt File[*.txt] (*.txt);;All File[*.*] (*.*)"},
-        {"Table files (*.tbl)|*.tbl", "Table files (*.tbl) (*.tbl)"},
+        // A text that names its pattern already is not given it twice.
+        {"Table files (*.tbl)|*.tbl", "Table files (*.tbl)"},
         {"S-records|*.s29;*.S29", "S-records (*.s29 *.S29)"},
         {"Dangling text", ""},
         {"", ""},

@@ -4,6 +4,7 @@
 
 #include "support/temp_folder.h"
 #include "synth/private_profile.h"
+#include "synth/register_settings_file.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -138,6 +139,25 @@ TEST_F(SynthWindow, StartsFromTheSettingsFileWithItsPrescaler) {
     window->close();
     EXPECT_EQ(findProfileValue(readText(settingsPath()), "Reg 0", "RF_N"), "115");
     EXPECT_EQ(findProfileValue(readText(settingsPath()), "Reg 1", "RF_P"), "1");
+}
+
+// The copy started first keeps the settings file; a second one in the same
+// folder reads it, says so and leaves it as it is when it closes.
+TEST_F(SynthWindow, ASecondCopyInTheFolderReadsTheSettingsButLeavesThemAlone) {
+    const std::string settings = "[Reg 1]\nRF_P=1\nRF_R=4\n[Reg 0]\nRF_N=122\nRF_FN=630\n";
+    writeText(settingsPath(), settings);
+    window = std::make_unique<TForm1>(prompter);
+    window->leaveSettingsToAnotherCopy();
+    show();
+    frequency = control<QLineEdit>("edtNewFreq");
+    EXPECT_EQ(frequency->text(), "454500000");
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].text, anotherCopyText(window->startFolder()));
+    EXPECT_TRUE(prompter.boxes[0].text.starts_with("Another copy of NV820 Zeda is running in this folder"));
+
+    typeFrequency("430000000");
+    window->close();
+    EXPECT_EQ(readText(settingsPath()), settings);
 }
 
 TEST_F(SynthWindow, WordsFromATableFileAreShownWithTheirOwnPrescaler) {

@@ -200,17 +200,26 @@ TEST_F(TableFileWindow, FileThatCannotBeReadGivesTheFileErrorAndLeavesTheImage) 
     writeAll(folder.file("truncated.tbl"), patternedTable(2647));
     std::filesystem::create_directory(folder.file("folder.tbl"));
     const std::string unreadable = "/proc/self/mem";  // opens, but its first read fails, even for root
-    const std::string cases[] = {folder.file("truncated.tbl"), folder.file("folder.tbl"), folder.file("missing.tbl"),
-                                 unreadable};
-    for (const auto& path : cases) {
-        SCOPED_TRACE(path);
+    // The system's words stay first; why follows, as the command-line tool says it.
+    const struct {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {folder.file("truncated.tbl"),
+         "truncated.tbl: 2647 bytes; a table file is 4116 bytes. Is it a table file (.tbl) saved by nv820 or NV820 Zeda?"},
+        {folder.file("folder.tbl"), "folder.tbl: not a plain file"},
+        {folder.file("missing.tbl"), "missing.tbl: no such file"},
+        {unreadable, "mem: cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
         prompter.clear();
         const ImageCopy before = copyOfImage();
         const auto shown = controlStates();
-        open(path);
+        open(c.path);
         ASSERT_EQ(prompter.boxes.size(), 1u);
         EXPECT_EQ(prompter.boxes[0].text,
-                  "Can't perform one of the following file operations: Open, Seek, Read, Close.");
+                  "Can't perform one of the following file operations: Open, Seek, Read, Close.\n\n" + c.why);
         EXPECT_EQ(prompter.boxes[0].caption, "File Error");
         EXPECT_EQ(prompter.boxes[0].buttons, BoxButtons::OkCancel);
         expectImage(before);

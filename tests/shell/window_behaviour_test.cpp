@@ -71,6 +71,21 @@ TEST_F(Window, ControlArraysHoldEachControlAtItsTag) {
     EXPECT_EQ(touched, 0);
 }
 
+// Both File menus (one per mode, the other hidden) have Alt+F: the shown one
+// opens at every press, not every other one.
+TEST_F(Window, AltFOpensTheShownFileMenuAtEveryPress) {
+    auto* file = named<QMenu>(*window, "File1");
+    for (int press = 1; press <= 3; ++press) {
+        SCOPED_TRACE(press);
+        QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
+        ASSERT_TRUE(file->isVisible());
+        QTest::keyClick(file, Qt::Key_Escape);
+        QTest::keyClick(named<QMenuBar>(*window, "MainMenu1"), Qt::Key_Escape);  // and out of the menu bar
+        EXPECT_FALSE(file->isVisible());
+    }
+    EXPECT_FALSE(named<QMenu>(*window, "File2")->isVisible());
+}
+
 TEST_F(Window, MenuBarHasItsMenusInOrderWithTheirStartStates) {
     struct MenuRow {
         const char* name;

@@ -180,8 +180,9 @@ TEST_F(WindowStructure, LabelsStandWhereTheDesignPutsThem) {
         {"grpKeysF", "F1", 23, kAny},               {"grpKeysF", "F3", 23, kAny},
         {"grpCommon", "HeartBeat", kAny, kAny},     {"grpKeyTiming", "TX RepeatTime", kAny, kAny},
         {"grpKeyTiming", "Timeout", kAny, kAny},    {"grpFKeyTiming", "LED MODE", kAny, kAny},
-        {"grpFreq", "Timeout Capcode", 210, kAny},  {"grpFreq", "Head of Timeout Message ", 445, kAny},
-        {"grpFreq", "LED Sign Capcode", 210, kAny}, {"grpFreq", "Head of LED Sign Message", 445, kAny},
+        // Placed by their fields instead (below).
+        {"grpFreq", "Timeout Capcode", kAny, kAny},  {"grpFreq", "Head of Timeout Message ", kAny, kAny},
+        {"grpFreq", "LED Sign Capcode", kAny, kAny}, {"grpFreq", "Head of LED Sign Message", kAny, kAny},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.parent) + " / '" + row.text + "'");
@@ -194,6 +195,35 @@ TEST_F(WindowStructure, LabelsStandWhereTheDesignPutsThem) {
         if (row.left != kAny) { EXPECT_EQ(found->x(), row.left); }
         if (row.top != kAny) { EXPECT_EQ(found->y(), row.top); }
         EXPECT_FALSE(found->isHidden());
+    }
+}
+
+// The captions of the message rows stand at their design place unless their
+// text would reach the field they name; then they end a little before it.
+TEST_F(WindowStructure, MessageRowCaptionsEndBeforeTheirFields) {
+    const struct {
+        const char* text;
+        int designLeft;
+        const char* field;
+    } rows[] = {
+        {"Timeout Capcode", 210, "edtAddr52"},
+        {"Head of Timeout Message ", 445, "edtTimeoutMsg"},
+        {"LED Sign Capcode", 210, "edtAddr51"},
+        {"Head of LED Sign Message", 445, "edtOnString"},
+    };
+    QWidget* group = control("grpFreq");
+    ASSERT_NE(group, nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        QLabel* caption = nullptr;
+        for (auto* label : group->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->text() == QString::fromLatin1(row.text)) caption = label;
+        ASSERT_NE(caption, nullptr);
+        const QWidget* field = control(row.field);
+        ASSERT_NE(field, nullptr);
+        EXPECT_LE(caption->x() + caption->width() + 6, field->x());
+        EXPECT_LE(caption->x(), row.designLeft);
+        EXPECT_TRUE(caption->x() == row.designLeft || caption->x() + caption->width() + 6 == field->x());
     }
 }
 

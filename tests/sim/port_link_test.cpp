@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <optional>
+#include <thread>
 
 namespace nv::sim {
 namespace {
@@ -62,13 +63,32 @@ TEST(PortLink, LeavesALinkThatNoLongerLeadsToItsPty) {
     nv::test::ScratchFolder dir;
     {
         PortLink link(dir.path().string(), "COM1", kPty);
-        // Another simulator took COM1 over in the meantime.
-        PortLink other(dir.path().string(), "COM1", "/dev/pts/4343");
-        other.remove();
-        EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "COM1")));
+        // The user pointed COM1 elsewhere in the meantime.
+        fs::remove(dir / "COM1");
         fs::create_symlink("/dev/pts/4343", dir / "COM1");
     }
     EXPECT_EQ(linkTarget(dir / "COM1"), fs::path("/dev/pts/4343"));
+}
+
+// A second simulator for the same COM name leaves the first one's live link
+// alone, also when it gives up, and the first one stays reachable.
+TEST(PortLink, ASecondSimulatorDoesNotTakeOverALiveLink) {
+    nv::test::ScratchFolder dir;
+    PortLink first(dir.path().string(), "COM1", kPty);
+    EXPECT_THROW(PortLink(dir.path().string(), "COM1", "/dev/pts/4343"), std::runtime_error);
+    EXPECT_EQ(linkTarget(dir / "COM1"), fs::path(kPty));
+    // Even a link that happens to lead to the same pty is not removed by
+    // the simulator that did not make it.
+    nv::test::ScratchFolder other;
+    {
+        PortLink second(other.path().string(), "COM2", kPty);
+        // Later than the clock's step for file times, as any real change is.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        fs::remove(other / "COM2");
+        fs::create_symlink(kPty, other / "COM2");
+    }
+    EXPECT_EQ(linkTarget(other / "COM2"), fs::path(kPty));
+    EXPECT_EQ(linkTarget(dir / "COM1"), fs::path(kPty));
 }
 
 } // namespace

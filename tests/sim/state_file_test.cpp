@@ -24,6 +24,19 @@ TEST(StateFile, KeepsBothSectorsExactly) {
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
+// A link planted where the new state is written first leads nowhere: the
+// file it names is not written.
+TEST(StateFile, ALinkPlantedBesideIsNotFollowed) {
+    nv::test::ScratchFolder dir;
+    const std::string path = (dir / "unit.bin").string();
+    const std::string victim = (dir / "victim").string();
+    nv::test::writeText(victim, "precious");
+    std::filesystem::create_symlink(victim, path + ".tmp");
+    saveStateFile(path, factoryMemory(false));
+    EXPECT_EQ(nv::test::readText(victim), "precious");
+    EXPECT_EQ(std::filesystem::file_size(path), kStateFileSize);
+}
+
 TEST(StateFile, AMissingFileMeansANewUnit) {
     nv::test::ScratchFolder dir;
     const std::string path = (dir / "none.bin").string();

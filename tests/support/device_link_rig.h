@@ -101,7 +101,7 @@ struct PtyDeviceLinkRig : PtyDeviceLinkRigLine, DeviceOperations<QuickSleepHooks
 
 // A Read that failed part-way: no success, its first box the failure's
 // message (any, when none is given), and the image and the window as they
-// were before it, the port closed again.
+// were before it, the status saying so, the port closed again.
 template <class Rig>
 void expectReadFailedChangingNothing(Rig& rig, const UnitImage& before, const char* message) {
     EXPECT_FALSE(rig.hooks.sawMessage(msg::kReadSuccess));
@@ -115,6 +115,7 @@ void expectReadFailedChangingNothing(Rig& rig, const UnitImage& before, const ch
     EXPECT_EQ(rig.image.modelImage, before.modelImage);
     EXPECT_EQ(rig.window.refreshes, 0);
     EXPECT_EQ(rig.window.readEnabled, true);
+    EXPECT_EQ(rig.hooks.lastStatus(), msg::kReadFailedStatus);
     EXPECT_FALSE(rig.port.IsOpen());
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -45,13 +46,17 @@ public:
     bool closed = false;
     int refreshes = 0;
     int portIndex = 0;
+    std::function<void()> onRefresh;  // told of every refresh, after it is counted
 
     void setWriteEnabled(bool enabled) override { writeEnabled = enabled; }
     void setReadEnabled(bool enabled) override { readEnabled = enabled; }
     void setResetEnabled(bool enabled) override { resetEnabled = enabled; }
     void setVersionCaption(const std::string& caption) override { versionCaption = caption; }
     void closeMainWindow() override { closed = true; }
-    void refreshWindowFromImage() override { ++refreshes; }
+    void refreshWindowFromImage() override {
+        ++refreshes;
+        if (onRefresh) onRefresh();
+    }
     int comPortIndex() const override { return portIndex; }
 };
 

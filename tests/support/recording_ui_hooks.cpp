@@ -13,6 +13,7 @@ BoxResult RecordingUiHooks::showBox(const std::string& text, const std::string& 
         answers.pop_front();
         return r;
     }
+    if (buttons == BoxButtons::YesNoDefaultNo) return BoxResult::No;  // as Enter answers
     return buttons == BoxButtons::YesNo ? BoxResult::Yes : BoxResult::Ok;
 }
 

@@ -17,6 +17,10 @@ public:
         m_path = std::filesystem::temp_directory_path() /
                  ("nv820-test-" + std::to_string(random()) + "-" + std::to_string(random()));
         std::filesystem::create_directories(m_path);
+        // Closed to others' writing whatever the umask, as a ports folder must be.
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::others_exec);
     }
     ~ScratchFolder() {
         std::error_code ignored;

@@ -13,16 +13,29 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nv {
 
 namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-std::string joined(const std::vector<std::string>& names) {
+// "COM 1, COM 3": the numbers as the COM list writes them.
+std::string joined(const std::vector<std::string>& names, const char* separator = ", ") {
     std::string text;
-    for (const auto& name : names) text += (text.empty() ? "" : ", ") + name;
+    for (const auto& name : names) text += (text.empty() ? "" : separator) + comDisplayName(name);
     return text;
+}
+
+bool isLink(PortEntryState state) {
+    switch (state) {
+    case PortEntryState::LinkToDevice:
+    case PortEntryState::DanglingLink:
+    case PortEntryState::LinkToMissingDevice:
+    case PortEntryState::LinkToNonDevice: return true;
+    default: return false;
+    }
 }
 
 } // namespace
@@ -71,6 +84,13 @@ SerialPortsDialog::SerialPortsDialog(Prompter& prompter, std::string portsFolder
     lstComNames->setObjectName(QStringLiteral("lstComNames"));
     lstComNames->setMinimumHeight(110);
     layout->addWidget(lstComNames);
+    auto* removeRow = new QHBoxLayout;
+    btnRemove = new QPushButton(QStringLiteral("Remove"), this);
+    btnRemove->setObjectName(QStringLiteral("btnRemove"));
+    btnRemove->setToolTip(QStringLiteral("Take the selected COM name's link away"));
+    removeRow->addWidget(btnRemove);
+    removeRow->addStretch();
+    layout->addLayout(removeRow);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     layout->addWidget(buttons);
@@ -78,7 +98,10 @@ SerialPortsDialog::SerialPortsDialog(Prompter& prompter, std::string portsFolder
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(btnRefresh, &QPushButton::clicked, this, &SerialPortsDialog::refresh);
     connect(btnAssign, &QPushButton::clicked, this, &SerialPortsDialog::assignSelected);
+    connect(btnRemove, &QPushButton::clicked, this, &SerialPortsDialog::removeSelected);
     connect(lvDevices, &QTreeWidget::currentItemChanged, this, &SerialPortsDialog::showAdvice);
+    connect(lstComNames, &QListWidget::currentRowChanged, this,
+            [this] { btnRemove->setEnabled(!selectedLinkName().empty()); });
     refresh();
 }
 
@@ -113,9 +136,11 @@ void SerialPortsDialog::refresh() {
         if (target.state == PortEntryState::NoEntry && !target.device) continue;
         auto* item = new QListWidgetItem(q(comPortSummary(target)), lstComNames);
         if (target.badEntry()) item->setForeground(Qt::darkRed);
+        if (isLink(target.state)) item->setData(Qt::UserRole, q(target.portName));
     }
     if (lstComNames->count() == 0)
         new QListWidgetItem(QStringLiteral("No COM name leads anywhere yet."), lstComNames);
+    btnRemove->setEnabled(!selectedLinkName().empty());
     showAdvice();
 }
 
@@ -152,16 +177,43 @@ void SerialPortsDialog::assignSelected() {
         return;
     }
     const std::string target = preferredLinkTarget(device);
+    std::vector<std::string> others = comPortsLeadingTo(device, m_portsFolder);
+    std::erase(others, portName);
     AssignResult result = assignComPort(portName, target, m_portsFolder, false);
     if (result.outcome == AssignOutcome::EntryExists) {
-        if (m_prompter.showBox(result.message, kAppTitle, BoxIcon::Question, BoxButtons::YesNo) != BoxResult::Yes) {
+        if (m_prompter.showBox(result.message, kAppTitle, BoxIcon::Question, BoxButtons::YesNoDefaultNo) !=
+            BoxResult::Yes) {
             return;
         }
         result = assignComPort(portName, target, m_portsFolder, true);
     }
     if (result.outcome != AssignOutcome::Written) {
         m_prompter.showBox(result.message, kAppTitle, BoxIcon::Stop, BoxButtons::Ok);
+    } else if (!others.empty()) {
+        // Several numbers for one device work, but only one program at a time
+        // can have it open, which is easily missed.
+        m_prompter.showBox(result.message + "\nThis device has " + joined(others, " and ") +
+                               " as well. Each of its numbers opens the same device, which only one program at a "
+                               "time can use; remove a number it no longer needs with Remove.",
+                           kAppTitle, BoxIcon::Information, BoxButtons::Ok);
     }
+    refresh();
+}
+
+std::string SerialPortsDialog::selectedLinkName() const {
+    const QListWidgetItem* item = lstComNames->currentItem();
+    return item ? item->data(Qt::UserRole).toString().toStdString() : std::string();
+}
+
+void SerialPortsDialog::removeSelected() {
+    const std::string portName = selectedLinkName();
+    if (portName.empty()) return;
+    const std::string summary = comPortSummary(resolveComPort(portName, m_portsFolder, m_devices));
+    if (m_prompter.showBox(summary + ". Remove this link?", kAppTitle, BoxIcon::Question,
+                           BoxButtons::YesNoDefaultNo) != BoxResult::Yes)
+        return;
+    if (const std::string error = removeComPortEntry(portName, m_portsFolder); !error.empty())
+        m_prompter.showBox(error, kAppTitle, BoxIcon::Stop, BoxButtons::Ok);
     refresh();
 }
 

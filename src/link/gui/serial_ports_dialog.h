@@ -4,8 +4,10 @@
 // that gives the chosen device a COM number by writing the ports-folder link,
 // preferring the device's stable /dev/serial/by-id name. A device this user
 // may not open gets the advice how to be allowed; a COM name already taken
-// is replaced only after asking; a device unplugged meanwhile is reported and
-// the list refreshed.
+// by a link is replaced only after asking (Enter answers No), anything else
+// there never; a device given a second number is told so; a device unplugged
+// meanwhile is reported and the list refreshed. Remove takes a COM name's
+// link away again.
 
 #include "link/serial_devices.h"
 
@@ -41,18 +43,23 @@ public:
     void refresh();
     // Gives the selected device the COM number chosen in cboAssignCom.
     void assignSelected();
+    // Removes the link of the COM name selected in lstComNames, after asking.
+    void removeSelected();
 
     QTreeWidget* lvDevices = nullptr;
     QListWidget* lstComNames = nullptr;
     QComboBox* cboAssignCom = nullptr;
     QPushButton* btnAssign = nullptr;
     QPushButton* btnRefresh = nullptr;
+    QPushButton* btnRemove = nullptr;
     QLabel* lblAdvice = nullptr;
 
     const std::vector<SerialDevice>& devices() const { return m_devices; }
 
 private:
     void showAdvice();
+    // The COM name of the selected row of lstComNames that has a link to remove.
+    std::string selectedLinkName() const;
 
     Prompter& m_prompter;
     std::string m_portsFolder;

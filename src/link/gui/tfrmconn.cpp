@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -19,6 +20,13 @@ TfrmConn::TfrmConn(ConnectionAttempts& attempts, QWidget* parent)
 
     Label1 = new QLabel("Connection ......", this);
     Label1->setObjectName("Label1");
+    lblAttempt = new QLabel(this);
+    lblAttempt->setObjectName("lblAttempt");
+    pbAttempts = new QProgressBar(this);
+    pbAttempts->setObjectName("pbAttempts");
+    pbAttempts->setRange(0, kAttemptsInSeries);
+    pbAttempts->setTextVisible(false);
+    pbAttempts->setFixedHeight(12);
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this);
     BitBtn1->setObjectName("BitBtn1");
     BitBtn1->setAutoDefault(false);
@@ -29,7 +37,10 @@ TfrmConn::TfrmConn(ConnectionAttempts& attempts, QWidget* parent)
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1, 0, Qt::AlignCenter);
+    layout->addWidget(lblAttempt, 0, Qt::AlignCenter);
+    layout->addWidget(pbAttempts);
     layout->addLayout(buttons);
+    showNextAttempt();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -46,11 +57,21 @@ void TfrmConn::showEvent(QShowEvent* event) {
     centreOnScreen();
     m_cancelRequested = false;
     m_attempts.onShow();
+    showNextAttempt();
     Timer1->start();
+}
+
+// Shown before the attempt starts: the wait for the unit lets the window
+// repaint, so the number is up while the attempt runs.
+void TfrmConn::showNextAttempt() {
+    const int attempt = m_attempts.nextAttempt();
+    lblAttempt->setText(QString::fromStdString(attemptText(attempt)));
+    pbAttempts->setValue(attempt);
 }
 
 void TfrmConn::Timer1Timer() {
     Timer1->stop();
+    showNextAttempt();
     m_attemptRunning = true;
     const AttemptResult result = m_attempts.onTick();
     m_attemptRunning = false;

@@ -9,6 +9,7 @@
 #include <QDialog>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 
@@ -20,6 +21,10 @@ public:
     explicit TfrmConn(ConnectionAttempts& attempts, QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr;
+    // The attempt under way and a bar over the series: a unit that does not
+    // answer takes about half a minute to give up on, and the user sees it trying.
+    QLabel* lblAttempt = nullptr;
+    QProgressBar* pbAttempts = nullptr;
     QPushButton* BitBtn1 = nullptr;   // Cancel
     QTimer* Timer1 = nullptr;
 
@@ -37,6 +42,7 @@ private slots:
 
 private:
     void centreOnScreen();
+    void showNextAttempt();
 
     ConnectionAttempts& m_attempts;
     bool m_attemptRunning = false;

@@ -1,0 +1,298 @@
+#include "common/file_replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace nv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// As many links as the system itself follows before it calls it a loop.
+constexpr int kMaxLinkHops = 40;
+
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(Descriptor&& other) noexcept : m_fd(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_fd = other.release();
+        }
+        return *this;
+    }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    // Closing is part of writing on some file systems (NFS): its failure counts.
+    bool close() {
+        const int fd = release();
+        return fd < 0 || ::close(fd) == 0;
+    }
+    void reset() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+std::string systemText(int error) { return std::strerror(error); }
+
+// A folder others may write to: anyone there can plant a name.
+bool othersMayWrite(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+bool trustedOwner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
+
+// The folder a name lies in, opened so that it can be synced; a folder that
+// may be searched but not listed is opened for reference only.
+Descriptor openFolder(int base, const fs::path& folder) {
+    const char* name = folder.empty() ? "." : folder.c_str();
+    int fd = ::openat(base, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::openat(base, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return Descriptor(fd);
+}
+
+std::optional<std::vector<std::uint8_t>> contentOf(int fd) {
+    std::vector<std::uint8_t> content;
+    std::uint8_t piece[65536];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(fd, piece, sizeof piece, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) return content;
+        content.insert(content.end(), piece, piece + got);
+        at += got;
+    }
+}
+
+bool putContentBack(int fd, std::span<const std::uint8_t> content) {
+    return ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0 && writeAllTo(fd, content) && ::fsync(fd) == 0;
+}
+
+} // namespace
+
+bool writeAllTo(FileHandle file, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(file, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+struct FileReplacement::State {
+    enum class Mode { Refused, Beside, InPlace };
+
+    Mode mode = Mode::Refused;
+    bool existed = false;
+    std::string problem;
+    Descriptor folder;
+    std::string name;        // the target's name within the folder
+    struct stat old {};      // the file being replaced, when one existed
+    Descriptor target;       // in place: the file itself
+    std::vector<std::uint8_t> oldContent;  // in place: put back when the write fails
+    Descriptor fresh;        // beside: the new file, while it is being written
+    std::string freshName;   // beside: its name, until it is renamed or removed
+    struct stat freshStat {};
+
+    bool refuse(std::string why) {
+        problem = std::move(why);
+        mode = Mode::Refused;
+        return false;
+    }
+    bool resolve(const fs::path& path);
+    bool examineTarget(const fs::path& path);
+    bool createFresh(unsigned newFileMode);
+    ReplaceResult commitBeside(std::span<const std::uint8_t> bytes, const FileWriter& write);
+    ReplaceResult commitInPlace(std::span<const std::uint8_t> bytes, const FileWriter& write);
+    void removeFresh();
+};
+
+// Follows links at the last name one by one, each relative to the folder it
+// lies in, and ends with that folder open and the name of what is (or is to
+// be) there. The kernel protects links in sticky folders only when it follows
+// them itself; here a link is read, so the same rule is applied here.
+bool FileReplacement::State::resolve(const fs::path& path) {
+    Descriptor base;  // the folder of the previous link; the working folder at first
+    fs::path current = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        const fs::path leaf = current.filename();
+        if (leaf.empty() || leaf == "." || leaf == "..") return refuse(path.string() + " is a folder, not a file");
+        folder = openFolder(base.valid() ? base.get() : AT_FDCWD, current.parent_path());
+        if (!folder.valid())
+            return refuse("the folder of " + path.string() + " cannot be opened (" + systemText(errno) + ")");
+        name = leaf.string();
+        struct stat entry {};
+        if (::fstatat(folder.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) return true;
+            return refuse(path.string() + " cannot be examined (" + systemText(errno) + ")");
+        }
+        if (!S_ISLNK(entry.st_mode)) return true;
+        struct stat folderStat {};
+        if (::fstat(folder.get(), &folderStat) != 0 || (othersMayWrite(folderStat) && !trustedOwner(entry.st_uid)))
+            return refuse(path.string() + " leads through a link of another user in a folder others may write to; "
+                                          "it is not followed");
+        std::vector<char> text(4096);
+        const ssize_t length = ::readlinkat(folder.get(), name.c_str(), text.data(), text.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= text.size())
+            return refuse(path.string() + ": its link cannot be read");
+        current = fs::path(std::string(text.data(), static_cast<std::size_t>(length)));
+        base = std::move(folder);
+    }
+    return refuse(path.string() + " is a loop of links");
+}
+
+bool FileReplacement::State::examineTarget(const fs::path& path) {
+    if (::fstatat(folder.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    existed = true;
+    // A folder, pipe or device is no file to replace.
+    if (!S_ISREG(old.st_mode)) return refuse(path.string() + " is not a plain file");
+    // One the user may not write is left as it is, although the folder might
+    // let it be replaced. Opening a plain file for writing changes nothing.
+    int fd = ::openat(folder.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::openat(folder.get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return refuse(path.string() + " may not be written (" + systemText(errno) + ")");
+    target = Descriptor(fd);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != old.st_dev || opened.st_ino != old.st_ino)
+        return refuse(path.string() + " changed while it was being opened");
+    return true;
+}
+
+bool FileReplacement::State::createFresh(unsigned newFileMode) {
+    // Until it takes the old file's place the new file is the user's alone.
+    const mode_t creationMode = existed ? S_IRUSR | S_IWUSR : static_cast<mode_t>(newFileMode & 0777);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = unpredictableNameBeside(name);
+        const int fd = ::openat(folder.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, creationMode);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return false;
+        fresh = Descriptor(fd);
+        freshName = candidate;
+        ::fstat(fd, &freshStat);
+        return true;
+    }
+    return false;
+}
+
+void FileReplacement::State::removeFresh() {
+    fresh.reset();
+    if (freshName.empty()) return;
+    // Only the file made here: in a folder others write to, the name might
+    // have been given to another file since.
+    struct stat now {};
+    if (::fstatat(folder.get(), freshName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == freshStat.st_dev &&
+        now.st_ino == freshStat.st_ino)
+        ::unlinkat(folder.get(), freshName.c_str(), 0);
+    freshName.clear();
+}
+
+FileReplacement::FileReplacement(const fs::path& path, unsigned newFileMode) : m_state(std::make_unique<State>()) {
+    State& s = *m_state;
+    if (!s.resolve(path) || !s.examineTarget(path)) return;
+    if (s.createFresh(newFileMode)) {
+        // The new file takes the old one's owner, or the old one stays.
+        if (s.existed && (s.old.st_uid != s.freshStat.st_uid || s.old.st_gid != s.freshStat.st_gid) &&
+            ::fchown(s.fresh.get(), s.old.st_uid, s.old.st_gid) != 0) {
+            s.removeFresh();
+            s.refuse(path.string() + " belongs to another user; it is kept as it is");
+            return;
+        }
+        s.mode = State::Mode::Beside;
+        return;
+    }
+    const int createError = errno;
+    // The folder takes no new file, but the file itself may be written.
+    if (s.existed && (createError == EACCES || createError == EPERM) && s.target.valid()) {
+        if (std::optional<std::vector<std::uint8_t>> content = contentOf(s.target.get())) {
+            s.oldContent = std::move(*content);
+            s.mode = State::Mode::InPlace;
+            return;
+        }
+    }
+    s.refuse("no file can be made in the folder of " + path.string() + " (" + systemText(createError) + ")");
+}
+
+FileReplacement::~FileReplacement() { m_state->removeFresh(); }
+
+bool FileReplacement::opened() const { return m_state->mode != State::Mode::Refused; }
+bool FileReplacement::existed() const { return m_state->existed; }
+const std::string& FileReplacement::problem() const { return m_state->problem; }
+
+ReplaceResult FileReplacement::commit(std::span<const std::uint8_t> bytes, const FileWriter& write) {
+    State& s = *m_state;
+    const State::Mode mode = s.mode;
+    s.mode = State::Mode::Refused;  // one commit only
+    switch (mode) {
+        case State::Mode::Beside: return s.commitBeside(bytes, write);
+        case State::Mode::InPlace: return s.commitInPlace(bytes, write);
+        case State::Mode::Refused: break;
+    }
+    return ReplaceResult::NotOpened;
+}
+
+ReplaceResult FileReplacement::State::commitBeside(std::span<const std::uint8_t> bytes, const FileWriter& write) {
+    auto fail = [this](const std::string& what) {
+        problem = what + " (" + systemText(errno) + ")";
+        removeFresh();
+        return ReplaceResult::WriteFailed;
+    };
+    errno = 0;
+    if (!write(fresh.get(), bytes)) return fail("writing failed");
+    // Only the permission bits: a setuid or setgid bit on the old file would
+    // make the new content a program others run with the owner's rights.
+    if (existed && ::fchmod(fresh.get(), old.st_mode & 0777) != 0) return fail("the permissions could not be kept");
+    // On the disk before its name is: a power cut after the rename finds the content there.
+    if (::fsync(fresh.get()) != 0) return fail("writing to the disk failed");
+    if (!fresh.close()) return fail("writing failed");
+    if (existed) {
+        if (::renameat(folder.get(), freshName.c_str(), folder.get(), name.c_str()) != 0)
+            return fail("the file could not be replaced");
+    } else if (::renameat2(folder.get(), freshName.c_str(), folder.get(), name.c_str(), RENAME_NOREPLACE) != 0) {
+        // A file system without that flag: a hard link is as exclusive.
+        if (errno != EINVAL && errno != ENOSYS) return fail("a file of that name appeared meanwhile; it is kept");
+        if (::linkat(folder.get(), freshName.c_str(), folder.get(), name.c_str(), 0) != 0)
+            return fail("the file could not be created");
+        ::unlinkat(folder.get(), freshName.c_str(), 0);
+    }
+    freshName.clear();
+    // The rename itself lasts only once the folder is on the disk; a folder
+    // opened for reference only, or a file system without folder sync, is
+    // synced by the system in its own time.
+    if (::fsync(folder.get()) != 0 && errno != EBADF && errno != EINVAL) {
+        problem = "the folder could not be written to the disk (" + systemText(errno) + ")";
+        return ReplaceResult::WriteFailed;
+    }
+    return ReplaceResult::Replaced;
+}
+
+ReplaceResult FileReplacement::State::commitInPlace(std::span<const std::uint8_t> bytes, const FileWriter& write) {
+    const int fd = target.get();
+    if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0 && write(fd, bytes) && ::fsync(fd) == 0)
+        return ReplaceResult::Replaced;
+    problem = "writing failed (" + systemText(errno) + ")";
+    // Writing began by emptying the file, so the room its old content took
+    // is free again for putting it back.
+    putContentBack(fd, oldContent);
+    return ReplaceResult::WriteFailed;
+}
+
+} // namespace nv
