@@ -10,6 +10,23 @@ set(NV_PROJECT_URL "https://nv820-zeda.example.org" CACHE STRING
     "Where the project is published; the AppStream screenshots are fetched from <url>/docs/")
 
 # Manual pages go in compressed, without a time stamp, as Debian wants them.
+# docs/user-guide.md and the pictures it shows, as full paths.
+function(nv_user_guide_files out)
+  set(guide ${PROJECT_SOURCE_DIR}/docs/user-guide.md)
+  file(READ ${guide} text)
+  # "(name.png)": a square bracket in a CMake list would hold its items together.
+  string(REGEX MATCHALL "\\([A-Za-z0-9_.-]+\\.png\\)" refs "${text}")
+  set(files ${guide})
+  foreach(ref IN LISTS refs)
+    string(REGEX REPLACE "^\\((.*)\\)$" "\\1" name "${ref}")
+    list(APPEND files ${PROJECT_SOURCE_DIR}/docs/${name})
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  set(${out} ${files} PARENT_SCOPE)
+  # A new picture in the guide changes what is installed.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${guide})
+endfunction()
+
 # Any part of the project can install one: nv_install_man_page(path/to/prog.1)
 function(nv_install_man_page source)
   get_filename_component(name ${source} NAME)
@@ -46,6 +63,13 @@ if(UNIX AND NOT APPLE)
     DEPENDS ${pkg}/debian/changelog VERBATIM)
   add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/changelog.gz)
   install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${docdir})
+
+  # The user guide, which the window shows (F1) from here, with the pictures
+  # it names.
+  if(NV_BUILD_GUI)
+    nv_user_guide_files(guide_files)
+    install(FILES ${guide_files} DESTINATION ${docdir})
+  endif()
 endif()
 
 set(CPACK_GENERATOR DEB)

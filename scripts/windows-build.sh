@@ -204,6 +204,12 @@ build_gui() {
   cp "$qt/plugins/platforms/qwindows.dll" "$dist/platforms/"
   cp "$qt/plugins/styles/"*.dll "$dist/styles/"
   copy_needed_dlls "$dist" "$qt"
+  # The user guide, which the window shows (F1) from doc/ beside it, with the
+  # pictures it names.
+  mkdir -p "$dist/doc"
+  cp "$root/docs/user-guide.md" "$dist/doc/"
+  grep -o '](\([A-Za-z0-9_.-]*\.png\))' "$root/docs/user-guide.md" | sed 's/^](//; s/)$//' | sort -u |
+    while read -r picture; do cp "$root/docs/$picture" "$dist/doc/"; done
 
   zip=$root/build-windows/nv820-zeda-$(project_version)-windows-x64.zip
   stage "zipping $(basename "$zip")"

@@ -31,7 +31,8 @@ BoxResult CliUiHooks::showBox(const std::string& text, const std::string& captio
     switch (buttons) {
     case BoxButtons::Ok: return BoxResult::Ok;
     case BoxButtons::OkCancel:
-    case BoxButtons::RetryCancel: return BoxResult::Cancel;
+    case BoxButtons::RetryCancel:
+    case BoxButtons::SaveDiscardCancel: return BoxResult::Cancel;
     case BoxButtons::YesNo:
     case BoxButtons::YesNoDefaultNo: return BoxResult::No;
     }

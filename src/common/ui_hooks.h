@@ -11,8 +11,8 @@ namespace nv {
 
 enum class BoxIcon { None, Warning, Stop, Exclamation, Information, Question };
 // YesNoDefaultNo: a question whose Yes loses something, so Enter answers No.
-enum class BoxButtons { Ok, OkCancel, RetryCancel, YesNo, YesNoDefaultNo };
-enum class BoxResult { Ok, Cancel, Retry, Yes, No };
+enum class BoxButtons { Ok, OkCancel, RetryCancel, YesNo, YesNoDefaultNo, SaveDiscardCancel };
+enum class BoxResult { Ok, Cancel, Retry, Yes, No, Save, Discard };
 
 // The caption of every plain message.
 inline constexpr const char* kAppTitle = "NV820 Zeda";

@@ -163,6 +163,9 @@ void Connection::showReadError() {
 
 bool Connection::Identify() {
     m_result = {};
+    // An old model found before ended the program, unless the user kept the
+    // window open to save their work; each identification judges anew.
+    m_programEnding = false;
     try {
         return identifyUnit();
     } catch (const ECommError& e) {

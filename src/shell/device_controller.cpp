@@ -43,7 +43,11 @@ void DeviceController::read() { m_transfer->ReadDevice(); }
 
 void DeviceController::setWriteEnabled(bool enabled) { m_parts.write->setEnabled(enabled); }
 void DeviceController::setReadEnabled(bool enabled) { m_parts.read->setEnabled(enabled); }
-void DeviceController::setResetEnabled(bool enabled) { m_parts.reset->setEnabled(enabled); }
+void DeviceController::setResetEnabled(bool enabled) {
+    m_parts.reset->setEnabled(enabled);
+    // Reset is enabled exactly when a Write of the table image succeeded.
+    if (enabled && m_parts.written) m_parts.written();
+}
 void DeviceController::setVersionCaption(const std::string& caption) {
     m_parts.version->setText(QString::fromStdString(caption));
 }

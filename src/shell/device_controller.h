@@ -39,6 +39,8 @@ public:
         QLabel* version = nullptr;
         std::function<void()> close;
         std::function<void()> refreshFromImage;
+        // A Write of the table image ended in "Transmit Success!".
+        std::function<void()> written;
         std::function<int()> comPortIndex;
     };
 

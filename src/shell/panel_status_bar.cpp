@@ -15,6 +15,15 @@ void PanelStatusBar::addPanel(int width, const QString& text, bool ownerDrawn) {
     update();
 }
 
+void PanelStatusBar::addTrailingPanel(int width, const QString& text) {
+    m_panels.push_back({width, text, false, true});
+    update();
+}
+
+int PanelStatusBar::trailingWidth() const {
+    return !m_panels.empty() && m_panels.back().trailing ? m_panels.back().width : 0;
+}
+
 int PanelStatusBar::panelWidth(int index) const {
     return valid(index) ? m_panels[static_cast<std::size_t>(index)].width : 0;
 }
@@ -33,8 +42,11 @@ QRect PanelStatusBar::panelRect(int index) const {
     if (!valid(index)) return {};
     int left = 0;
     for (int i = 0; i < index; ++i) left += m_panels[static_cast<std::size_t>(i)].width;
-    const bool last = index == panelCount() - 1;
-    const int width = last ? std::max(0, this->width() - left) : m_panels[static_cast<std::size_t>(index)].width;
+    const Panel& panel = m_panels[static_cast<std::size_t>(index)];
+    if (panel.trailing) return {std::max(0, this->width() - panel.width), 0, panel.width, height()};
+    const int lastStretching = panelCount() - (trailingWidth() > 0 ? 2 : 1);
+    const int width =
+        index == lastStretching ? std::max(0, this->width() - trailingWidth() - left) : panel.width;
     return {left, 0, width, height()};
 }
 
@@ -58,7 +70,11 @@ void PanelStatusBar::paintEvent(QPaintEvent* /*event*/) {
             emit drawPanel(i, drawRect(i));
         } else {
             painter.setPen(palette().color(QPalette::WindowText));
-            painter.drawText(drawRect(i), Qt::AlignLeft | Qt::AlignVCenter, panel.text);
+            // A long file name gives up its middle, so its start and its end stay.
+            const QString shown = panel.trailing
+                                      ? fontMetrics().elidedText(panel.text, Qt::ElideMiddle, drawRect(i).width())
+                                      : panel.text;
+            painter.drawText(drawRect(i), Qt::AlignLeft | Qt::AlignVCenter, shown);
         }
     }
 }

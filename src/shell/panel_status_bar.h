@@ -1,6 +1,6 @@
 #pragma once
 // A status bar split into fixed-width panels, the last one reaching to the
-// right edge. A panel is either text or owner-drawn: for an owner-drawn panel
+// right edge, or to a trailing panel of fixed width kept at the right edge. A panel is either text or owner-drawn: for an owner-drawn panel
 // the bar hands the rectangle it is painting to whoever listens to
 // drawPanel, which is how the progress bar finds its place.
 
@@ -18,6 +18,8 @@ public:
     explicit PanelStatusBar(QWidget* parent = nullptr);
 
     void addPanel(int width, const QString& text, bool ownerDrawn);
+    // A text panel at the right edge, after the others; at most one.
+    void addTrailingPanel(int width, const QString& text);
     int panelCount() const { return static_cast<int>(m_panels.size()); }
     int panelWidth(int index) const;
     QString panelText(int index) const;
@@ -38,7 +40,9 @@ private:
         int width;
         QString text;
         bool ownerDrawn;
+        bool trailing = false;
     };
+    int trailingWidth() const;
     bool valid(int index) const { return index >= 0 && index < panelCount(); }
 
     std::vector<Panel> m_panels;

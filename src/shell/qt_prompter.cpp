@@ -28,6 +28,7 @@ QMessageBox::StandardButtons qtButtons(BoxButtons buttons) {
     case BoxButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
     case BoxButtons::YesNo:
     case BoxButtons::YesNoDefaultNo: return QMessageBox::Yes | QMessageBox::No;
+    case BoxButtons::SaveDiscardCancel: return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
     case BoxButtons::Ok: break;
     }
     return QMessageBox::Ok;
@@ -39,6 +40,8 @@ BoxResult resultOf(int button) {
     case QMessageBox::Retry: return BoxResult::Retry;
     case QMessageBox::Yes: return BoxResult::Yes;
     case QMessageBox::No: return BoxResult::No;
+    case QMessageBox::Save: return BoxResult::Save;
+    case QMessageBox::Discard: return BoxResult::Discard;
     default: return BoxResult::Ok;
     }
 }
@@ -89,6 +92,11 @@ BoxResult QtPrompter::showBox(const std::string& text, const std::string& captio
                     qtButtons(buttons), m_parent);
     if (buttons == BoxButtons::YesNoDefaultNo) box.setDefaultButton(QMessageBox::No);
     keepCaptionWhole(box);
+    // Enter saves and Escape cancels, as in every editor.
+    if (buttons == BoxButtons::SaveDiscardCancel) {
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+    }
     return resultOf(box.exec());
 }
 

@@ -145,10 +145,13 @@ TForm1::TForm1(nv::Prompter& prompter, QWidget* parent, LinkFactory linkFactory)
         if (m_closed) return;
         m_closed = true;
         FormClose();
+        rememberForNextRun();
     });
 
     FormCreate();
     createDialogs();
+    addDesktopComforts();
+    restoreRememberedPlace();
 }
 
 TForm1::~TForm1() {
@@ -415,6 +418,8 @@ void TForm1::showEvent(QShowEvent* event) {
     if (m_shown) return;
     m_shown = true;
     FormShow();
+    startTrackingEdits();
+    restoreRememberedPort();
     // No field starts out entered: otherwise the first click elsewhere would
     // run the leave rule of a field the user never touched.
     parkFocus();
@@ -422,8 +427,14 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     if (!m_closed) {
+        // Not in the original window: edits are not lost without asking.
+        if (!mayDiscardEdits()) {
+            event->ignore();
+            return;
+        }
         m_closed = true;
         FormClose();
+        rememberForNextRun();
     }
     event->accept();
 }

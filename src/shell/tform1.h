@@ -24,9 +24,12 @@
 #include "config/image_file.h"
 #include "config/unit_image.h"
 #include "shell/layout_baseline.h"
+#include "shell/remembered_settings.h"
+#include "shell/unsaved_edits.h"
 #include "synth/pll_register_set.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -43,6 +46,7 @@ class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 class QTabWidget;
 class QToolButton;
 class TAboutBox;
@@ -61,6 +65,7 @@ class PanelStatusBar;
 class PortLabel;
 class SystemPageEditor;
 class TfrmConn;
+class UserGuideWindow;
 class WindowUiHooks;
 } // namespace nv
 
@@ -155,6 +160,24 @@ public:
     // The window's size and every control's place and font at creation.
     const nv::LayoutBaseline& layoutBaseline() const { return m_layoutBaseline; }
 
+    // ---- What a desktop user expects (tform1_desktop.cpp) ----
+    // Not in the original window: the user guide (on the bar beside About,
+    // F1), Ctrl+L for Link, the file name and modified mark in a status panel
+    // of their own, the question before edits are lost, and what is
+    // remembered between runs.
+    static constexpr int kFilePanel = 2;
+    void UserGuide1Click();
+    nv::UserGuideWindow* userGuideWindow() const;
+    const nv::UnsavedEdits& unsavedEdits() const { return m_unsaved; }
+    // Brings the modified mark in line with the image (after every handler).
+    void updateUnsavedMark();
+    // Whether a remembered COM port (index 0..15) still leads to a device;
+    // tests replace it before the window is first shown.
+    std::function<bool(int comPortIndex)> portExists;
+    // The end ordered for an old-model unit, asked first: false when the user
+    // kept the window open (then without Read and Write).
+    bool closeForOldModel();
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -193,6 +216,27 @@ private:
     void FormClose();
     void FormResize();
     void StatusBar1DrawPanel(int panel, const QRect& rect);
+
+    // ---- What a desktop user expects (tform1_desktop.cpp) ----
+    void addDesktopComforts();      // at the end of the window's creation
+    void restoreRememberedPlace();  // size and place, before the first showing
+    void startTrackingEdits();      // at the end of the first showing
+    void restoreRememberedPort();
+    void rememberForNextRun();      // when the window closes
+    // Before edits would be lost: asks, and says whether the command may go on.
+    bool mayDiscardEdits();
+    // Save's work: true when the table file was written.
+    bool saveTableFile();
+    // After a Write of the table image ended in "Transmit Success!", and after a Read.
+    void unitHoldsTheEdits();
+    void unitWasRead();
+    std::string dialogFolder(nv::FileFolder which) const;
+    void rememberFolderOf(nv::FileFolder which, const std::string& chosen);
+    void applyModeShortcuts();      // Ctrl+O and Ctrl+S go to the mode's own File menu
+    nv::UnsavedEdits m_unsaved;
+    bool m_trackingEdits = false;
+    std::unique_ptr<nv::RememberedSettings> m_remembered;
+    QPointer<nv::UserGuideWindow> m_guide;
 
     // ---- Dialogs and modes (tform1_dialogs.cpp, tform1_modes.cpp) ----
     void createDialogs();

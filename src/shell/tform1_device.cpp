@@ -24,4 +24,8 @@ void TForm1::Write1Click() {
     m_device->write();
 }
 
-void TForm1::Read1Click() { m_device->read(); }
+void TForm1::Read1Click() {
+    // Not in the original window: a Read replaces every edit.
+    if (!mayDiscardEdits()) return;
+    m_device->read();
+}

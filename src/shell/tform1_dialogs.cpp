@@ -27,8 +27,12 @@ void TForm1::createDialogs() {
     parts.read = Read1;
     parts.reset = btReset;
     parts.version = lblVersion;
-    parts.close = [this] { close(); };
-    parts.refreshFromImage = [this] { refreshWindowFromImage(); };
+    parts.close = [this] { closeForOldModel(); };
+    parts.refreshFromImage = [this] {
+        refreshWindowFromImage();
+        unitWasRead();
+    };
+    parts.written = [this] { unitHoldsTheEdits(); };
     parts.comPortIndex = [this] { return m_comPortIndex; };
     m_device = std::make_unique<nv::DeviceController>(
         m_linkFactory ? m_linkFactory() : std::make_unique<nv::TCommPort>(), uiHooks(), m_image, std::move(parts));

@@ -31,11 +31,12 @@ void TForm1::LoadImageFile() {
     // load never lets an older image go out under no name.
     lblFilename->setText(QString());
 
-    OpenDialog1.initialFolder = m_startFolder;
+    OpenDialog1.initialFolder = dialogFolder(nv::FileFolder::ImageFile);
     OpenDialog1.filter = kImageFilter;
     OpenDialog1.mustExist = true;
     const std::optional<std::string> chosen = m_prompter.openFile(OpenDialog1);
     if (!chosen) return;
+    rememberFolderOf(nv::FileFolder::ImageFile, *chosen);
 
     const nv::ImageFileResult result = nv::loadImageFile(pathOf(*chosen), m_s29Image);
     if (result.status == nv::ImageFileStatus::FileError) {

@@ -27,6 +27,7 @@ void TForm1::switchToS29Mode() {
     Page1->menuAction()->setVisible(false);
     StatusBar1->show();
     lblS29Mode->show();
+    applyModeShortcuts();
 }
 
 void TForm1::NormalMode1Click() {
@@ -43,6 +44,7 @@ void TForm1::NormalMode1Click() {
     StatusBar1->show();
     ToolBar1->show();
     lblS29Mode->hide();
+    applyModeShortcuts();
 }
 
 // Started with --s29: the two hidden items of the System menu are shown, so

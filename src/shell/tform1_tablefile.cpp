@@ -30,23 +30,33 @@ const char* const kOpenFilter = "Table files (*.tbl)|*.tbl";
 
 } // namespace
 
-void TForm1::Save1Click() {
+void TForm1::Save1Click() { saveTableFile(); }
+
+bool TForm1::saveTableFile() {
     // Held back during a transfer: a Write in progress sums and sends the
-    // blocks Save would reassemble.
+    // blocks Save would reassemble. Asked for from the question before edits
+    // are lost, it checks for itself.
+    if (deviceBusy()) return false;
     parkFocus();  // the field being edited stores its value first
 
-    SaveDialog1.initialFolder = m_startFolder;
+    SaveDialog1.initialFolder = dialogFolder(nv::FileFolder::TableSave);
     SaveDialog1.filter = kSaveFilter;
     SaveDialog1.defaultExtension = "tbl";
     SaveDialog1.confirmOverwrite = true;
     const std::optional<std::string> chosen = m_prompter.saveFile(SaveDialog1);
-    if (!chosen) return;
+    if (!chosen) return false;
+    rememberFolderOf(nv::FileFolder::TableSave, *chosen);
     // The dialog offers the name chosen last, in the start folder again.
     const std::u8string name = pathOf(*chosen).filename().u8string();
     SaveDialog1.fileName.assign(name.begin(), name.end());
 
-    if (nv::saveTableFile(m_image, pathOf(*chosen)) != nv::SaveResult::Saved)
+    if (nv::saveTableFile(m_image, pathOf(*chosen)) != nv::SaveResult::Saved) {
         m_prompter.showBox(kSaveErrorMessage, nv::kAppTitle, nv::BoxIcon::Exclamation, nv::BoxButtons::Ok);
+        return false;
+    }
+    m_unsaved.saved(*chosen, nv::editableContent(m_image));
+    updateUnsavedMark();
+    return true;
 }
 
 void TForm1::Open1Click() {
@@ -54,6 +64,7 @@ void TForm1::Open1Click() {
     // send, verify and sum blocks that no longer belong together; the unit
     // could end up holding a model record whose sum does not match its
     // configuration after "Transmit Success!".
+    if (!mayDiscardEdits()) return;
     // The label names the image file that S29 Mode's Write programs. A table
     // file's name must never stand there: Write would erase the unit's image
     // area and program whatever image it holds (none, or an older one) under
@@ -61,12 +72,16 @@ void TForm1::Open1Click() {
     // image file first.
     lblFilename->setText(QString());
 
-    OpenDialog1.initialFolder = m_startFolder;
+    OpenDialog1.initialFolder = dialogFolder(nv::FileFolder::TableOpen);
     OpenDialog1.filter = kOpenFilter;
     OpenDialog1.fileName.clear();
     OpenDialog1.mustExist = true;
+    std::optional<std::string> opened;
     if (const std::optional<std::string> chosen = m_prompter.openFile(OpenDialog1)) {
-        if (nv::openTableFile(m_image, pathOf(*chosen)) != nv::OpenResult::Opened)
+        rememberFolderOf(nv::FileFolder::TableOpen, *chosen);
+        if (nv::openTableFile(m_image, pathOf(*chosen)) == nv::OpenResult::Opened)
+            opened = chosen;
+        else
             m_prompter.showBox(nv::fileErrorText(pathOf(*chosen)), kFileErrorCaption, nv::BoxIcon::None,
                                nv::BoxButtons::OkCancel);
     }
@@ -74,10 +89,12 @@ void TForm1::Open1Click() {
     // yet stored in the database give way to the records it holds.
     m_image.loadKeysFromDatabase();
     refreshWindowFromImage();
+    if (opened) m_unsaved.opened(*opened, nv::editableContent(m_image));
 }
 
 void TForm1::Restoreallfactorysettings1Click() {
     // Held back during a transfer, as Open.
+    if (!mayDiscardEdits()) return;
     if (m_prompter.showBox(kRestoreQuestion, kRestoreCaption, nv::BoxIcon::Exclamation, nv::BoxButtons::YesNo) !=
         nv::BoxResult::Yes)
         return;

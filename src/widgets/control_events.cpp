@@ -89,6 +89,7 @@ void ControlEvents::bind(QObject* control, const ControlHandlers& handlers) {
 
 void ControlEvents::guarded(const std::function<void()>& handler) {
     runSequence({{"handler", handler}}, m_reportError);
+    if (m_afterEach) runSequence({{"after", m_afterEach}}, m_reportError);
 }
 
 void ControlEvents::runClick(QObject* control) {

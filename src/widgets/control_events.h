@@ -55,6 +55,8 @@ public:
     void refocus(QWidget* control);
     // Runs a handler; an error escaping it is reported.
     void guarded(const std::function<void()>& handler);
+    // Runs after every handler, whatever it did (the window's modified mark).
+    void setAfterEachHandler(std::function<void()> after) { m_afterEach = std::move(after); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +65,7 @@ private:
     bool keyPressed(QObject* watched, const ControlHandlers& h, QKeyEvent* event);
 
     ErrorReport m_reportError;
+    std::function<void()> m_afterEach;
     QHash<QObject*, ControlHandlers> m_handlers;
     QObject* m_enterSuppressedFor = nullptr;
     QObject* m_exitSuppressedFor = nullptr;

@@ -10,6 +10,8 @@ BoxResult RecordingPrompter::showBox(const std::string& text, const std::string&
         boxAnswers.pop_front();
         return answer;
     }
+    // Unscripted, the person agrees, and lets unsaved edits go.
+    if (buttons == BoxButtons::SaveDiscardCancel) return BoxResult::Discard;
     if (buttons == BoxButtons::YesNoDefaultNo) return BoxResult::No;  // as Enter answers
     return buttons == BoxButtons::YesNo ? BoxResult::Yes : BoxResult::Ok;
 }

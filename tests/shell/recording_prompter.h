@@ -27,7 +27,7 @@ class RecordingPrompter : public Prompter {
 public:
     std::vector<PromptedBox> boxes;
     std::vector<PromptedDialog> dialogs;
-    std::deque<BoxResult> boxAnswers;                       // Ok/Yes when empty
+    std::deque<BoxResult> boxAnswers;                       // Ok/Yes/Discard when empty
     std::deque<std::optional<std::string>> fileAnswers;     // cancelled when empty
 
     BoxResult showBox(const std::string& text, const std::string& caption, BoxIcon icon,

@@ -296,7 +296,8 @@ TEST_F(SystemPage, RefreshShowsEveryFieldAndLeavesTheLoadedWordsAsTheyAre) {
 TEST_F(SystemPage, FactoryRestoreShowsTheFactoryFieldsOnThePage) {
     load(kLoadedWords);
     clickCell(0, 3);
-    prompter.boxAnswers.push_back(BoxResult::Yes);
+    // The loaded words are unsaved edits: Discard them, then Yes to the restore.
+    prompter.boxAnswers = {BoxResult::Discard, BoxResult::Yes};
     window->Restoreallfactorysettings1Click();
     grid->repaint();
     EXPECT_EQ(control<QComboBox>("cboAccess")->currentText(), "R4");

@@ -108,7 +108,9 @@ TEST_F(TableFileWindow, SaveRightAfterStartUpWritesTheTableAndReopensToTheSameCo
     ASSERT_NE(controlStates(), atStartUp);
 
     open(path);
-    EXPECT_TRUE(prompter.boxes.empty());
+    // The one box: the question before the edits are lost, answered Discard.
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].buttons, BoxButtons::SaveDiscardCancel);
     EXPECT_EQ(controlStates(), atStartUp);
 }
 
@@ -138,7 +140,8 @@ TEST_F(TableFileWindow, SaveDialogOffersTheTableTypesAndRemembersTheName) {
     window->Save1Click();
     ASSERT_EQ(prompter.dialogs.size(), 3u);
     EXPECT_EQ(prompter.dialogs[2].request.fileName, "site.tbl");
-    EXPECT_EQ(prompter.dialogs[2].request.initialFolder, window->startFolder());
+    // The folder last saved in is remembered.
+    EXPECT_EQ(prompter.dialogs[2].request.initialFolder, folder.str());
 }
 
 TEST_F(TableFileWindow, SaveThatCannotWriteSaysSaveError) {
@@ -171,7 +174,9 @@ TEST_F(TableFileWindow, CancellingOpenStillReloadsTheKeysFromTheDatabase) {
     EXPECT_EQ(keyCapcode(1), "0000099");
 
     open(std::nullopt);
-    EXPECT_TRUE(prompter.boxes.empty());
+    // The one box: the question before the edits are lost, answered Discard.
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].buttons, BoxButtons::SaveDiscardCancel);
     EXPECT_EQ(keyCapcode(1), "1234561");
     EXPECT_EQ(text(control<QLineEdit>("edtAddr2")), "1234561");
     EXPECT_EQ(control<QComboBox>("cboType3")->currentIndex(), 0);
@@ -276,14 +281,15 @@ TEST_F(TableFileWindow, RestoreAsksThenBringsBackTheFactoryKeysButNotTheConfigur
     choose(control<QComboBox>("cboHeartBeat"), 3);
     const auto config = image().workingConfig;
 
-    prompter.boxAnswers.push_back(BoxResult::No);
+    // First the question before the edits are lost, answered Discard.
+    prompter.boxAnswers = {BoxResult::Discard, BoxResult::No};
     window->Restoreallfactorysettings1Click();
-    ASSERT_EQ(prompter.boxes.size(), 1u);
-    EXPECT_EQ(prompter.boxes[0].text,
+    ASSERT_EQ(prompter.boxes.size(), 2u);
+    EXPECT_EQ(prompter.boxes[1].text,
               "It will restore all the settings to the factory-default settings and your setting will be lost.");
-    EXPECT_EQ(prompter.boxes[0].caption, "NV615N Zeda");
-    EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::Exclamation);
-    EXPECT_EQ(prompter.boxes[0].buttons, BoxButtons::YesNo);
+    EXPECT_EQ(prompter.boxes[1].caption, "NV615N Zeda");
+    EXPECT_EQ(prompter.boxes[1].icon, BoxIcon::Exclamation);
+    EXPECT_EQ(prompter.boxes[1].buttons, BoxButtons::YesNo);
     EXPECT_EQ(keyCapcode(0), "0000100");
 
     for (std::size_t w = 0; w < 8; ++w) image().setPllWord(w, 0x0ABCDE);

@@ -93,11 +93,11 @@ TEST_F(Window, MenuBarHasItsMenusInOrderWithTheirStartStates) {
         bool visible;
     };
     const MenuRow menus[] = {
-        {"File1", "File(&F)", true}, {"File2", "File(&F)", false}, {"Page1", "Page", true},
-        {"ToFlash2", "Program", true}, {"System1", "System", true},
+        {"File1", "File(&F)", true}, {"File2", "File(&F)", false}, {"Page1", "&Page", true},
+        {"ToFlash2", "&Program", true}, {"System1", "&System", true},
     };
     const QList<QAction*> bar = named<QMenuBar>(*window, "MainMenu1")->actions();
-    ASSERT_EQ(bar.size(), 6);
+    ASSERT_EQ(bar.size(), 7);
     for (std::size_t i = 0; i < std::size(menus); ++i) {
         SCOPED_TRACE(menus[i].name);
         auto* menu = control<QMenu>(menus[i].name);
@@ -107,8 +107,12 @@ TEST_F(Window, MenuBarHasItsMenusInOrderWithTheirStartStates) {
         EXPECT_EQ(menu->menuAction()->isVisible(), menus[i].visible);
     }
     EXPECT_EQ(bar[5], named<QAction>(*window, "About1"));
-    EXPECT_EQ(named<QAction>(*window, "About1")->text().toStdString(), "About");
+    EXPECT_EQ(named<QAction>(*window, "About1")->text().toStdString(), "&About");
     EXPECT_EQ(named<QAction>(*window, "About1")->menu(), nullptr);
+    // Beside About, not in the original bar: the user guide.
+    EXPECT_EQ(bar[6], named<QAction>(*window, "UserGuide1"));
+    EXPECT_EQ(named<QAction>(*window, "UserGuide1")->text().toStdString(), "User Guide");
+    EXPECT_EQ(named<QAction>(*window, "UserGuide1")->shortcut().toString().toStdString(), "F1");
 
     struct ItemRow {
         const char* name;
@@ -118,8 +122,8 @@ TEST_F(Window, MenuBarHasItsMenusInOrderWithTheirStartStates) {
     };
     // A hidden action is also disabled in Qt: nothing can run it.
     const ItemRow items[] = {
-        {"Open1", "Open(&O)", "", true, true, false},
-        {"Save1", "Save(&S)", "", true, true, false},
+        {"Open1", "Open(&O)", "Ctrl+O", true, true, false},
+        {"Save1", "Save(&S)", "Ctrl+S", true, true, false},
         {"Restoreallfactorysettings1", "Restore all factory settings", "", false, false, false},
         {"Exit1", "Exit(&E)", "", true, true, false},
         {"Open2", "Open(&O)", "", true, true, false},

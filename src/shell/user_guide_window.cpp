@@ -1,0 +1,112 @@
+#include "shell/user_guide_window.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace nv {
+
+QString headingAnchor(const QString& heading) {
+    QString anchor;
+    for (const QChar c : heading.trimmed().toLower()) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')) anchor += c;
+        else if (c == QLatin1Char(' ')) anchor += QLatin1Char('-');
+    }
+    return anchor;
+}
+
+QStringList userGuideCandidates(const QString& programFolder) {
+    const QDir here(programFolder);
+    return {here.filePath(QStringLiteral("doc/user-guide.md")),
+            QDir::cleanPath(here.filePath(QStringLiteral("../share/doc/nv820-zeda/user-guide.md"))),
+            QStringLiteral(NV_SOURCE_DOCS_DIR "/user-guide.md")};
+}
+
+QString findUserGuide(const QString& programFolder) {
+    for (const QString& candidate : userGuideCandidates(programFolder))
+        if (QFileInfo(candidate).isFile()) return candidate;
+    return {};
+}
+
+UserGuideWindow::UserGuideWindow(const QString& guidePath, const QStringList& lookedIn, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this)) {
+    setObjectName(QStringLiteral("frmUserGuide"));
+    setWindowTitle(QStringLiteral("NV820 Zeda User Guide"));
+    m_browser->setObjectName(QStringLiteral("txtUserGuide"));
+    // Links are followed here: a section link scrolls to its heading, which
+    // Qt's Markdown reader gives no anchor of its own.
+    m_browser->setOpenLinks(false);
+    connect(m_browser, &QTextBrowser::anchorClicked, this, &UserGuideWindow::follow);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_browser);
+    resize(760, 640);
+
+    if (!guidePath.isEmpty() && QFileInfo(guidePath).isFile()) {
+        // As a source, so the pictures are found beside the guide.
+        m_browser->setSource(QUrl::fromLocalFile(QFileInfo(guidePath).absoluteFilePath()),
+                             QTextDocument::MarkdownResource);
+        fitPictures();
+    } else {
+        m_browser->setPlainText(QStringLiteral("The user guide (user-guide.md) was not found. It was looked for in:\n\n") +
+                                lookedIn.join(QLatin1Char('\n')));
+    }
+}
+
+// The guide's pictures are window-sized screenshots: shown at most this wide,
+// so the text beside them needs no sideways scrolling.
+void UserGuideWindow::fitPictures() {
+    constexpr int kMostWidth = 640;
+    QTextCursor cursor(m_browser->document());
+    for (QTextBlock block = m_browser->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat()) continue;
+            QTextImageFormat picture = fragment.charFormat().toImageFormat();
+            const QImage image = QImage::fromData(
+                m_browser->loadResource(QTextDocument::ImageResource, QUrl(picture.name())).toByteArray());
+            if (image.isNull() || image.width() <= kMostWidth) continue;
+            picture.setWidth(kMostWidth);
+            picture.setHeight(static_cast<double>(image.height()) * kMostWidth / image.width());
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(picture);
+        }
+    }
+}
+
+bool UserGuideWindow::showSection(const QString& anchor) {
+    QTextDocument* document = m_browser->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() == 0 || headingAnchor(block.text()) != anchor) continue;
+        m_browser->setTextCursor(QTextCursor(block));
+        const auto top = document->documentLayout()->blockBoundingRect(block).top();
+        m_browser->verticalScrollBar()->setValue(static_cast<int>(top));
+        return true;
+    }
+    return false;
+}
+
+void UserGuideWindow::follow(const QUrl& link) {
+    const QUrl here = m_browser->source();
+    if (link.isRelative() && link.path().isEmpty()) {
+        showSection(link.fragment());
+        return;
+    }
+    const QUrl target = here.resolved(link);
+    if (target.isLocalFile() && target.adjusted(QUrl::RemoveFragment) == here.adjusted(QUrl::RemoveFragment)) {
+        showSection(target.fragment());
+        return;
+    }
+    QDesktopServices::openUrl(target);
+}
+
+} // namespace nv

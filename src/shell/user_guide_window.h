@@ -1,0 +1,44 @@
+#pragma once
+// The user guide inside the program (F1, Help > User Guide): the guide's
+// Markdown shown with Qt's own Markdown support, its pictures beside it, and
+// its links between sections followed within the window. Links to the web
+// open in the desktop's browser.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QTextBrowser;
+class QUrl;
+
+namespace nv {
+
+// The anchor a heading gets in the guide's links, as on the web pages the
+// guide is also read on: lower case, punctuation dropped, spaces as hyphens
+// ("Write and Reset" -> "write-and-reset").
+QString headingAnchor(const QString& heading);
+
+// The places the guide is looked for, first found wins: beside the program
+// (the Windows folder, under doc/), where the Debian package puts it
+// (../share/doc/nv820-zeda), and the source tree it was built from.
+QStringList userGuideCandidates(const QString& programFolder);
+QString findUserGuide(const QString& programFolder);
+
+class UserGuideWindow : public QWidget {
+    Q_OBJECT
+public:
+    // guidePath empty or missing: the window says where the guide was looked for.
+    UserGuideWindow(const QString& guidePath, const QStringList& lookedIn, QWidget* parent = nullptr);
+
+    QTextBrowser* browser() const { return m_browser; }
+    // Scrolls the heading with that anchor to the top; false when there is none.
+    bool showSection(const QString& anchor);
+
+private:
+    void follow(const QUrl& link);
+    void fitPictures();
+
+    QTextBrowser* m_browser;
+};
+
+} // namespace nv

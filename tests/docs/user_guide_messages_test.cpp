@@ -1,0 +1,227 @@
+// The user guide ends with a table of every message the tool can show. This
+// test reads the program's own sources for the texts it can show and fails
+// for each one the table lacks, so a message added to the code without a row
+// in the guide is caught at once.
+//
+// What counts as a shown text, read from the code (comments left out):
+//  - a text constant named k<Name>, from its string literals (adjacent
+//    literals joined), unless it is listed in kNotShown below;
+//  - every string literal of a statement that shows or reports a text:
+//    a message box (showBox, showMessage, showError), the status line
+//    (setStatusText), a CLI error or outcome (CliError, refuse, ExitCode::,
+//    a detail, message or error member set, err << ...), an error's text
+//    (runtime_error), or a text function's return (a return statement that
+//    begins with a literal or adds one to a text, or a refusal);
+//  - the texts in the rows of the tables named in kShownTables.
+// A literal checks out when each of its lines, trimmed, stands verbatim in
+// the guide's messages section; pieces shorter than six characters (": ",
+// " (") are glue between the parts of a composed text and are not checked.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRoot = NV_SOURCE_DIR;
+constexpr const char* kMessagesHeading = "\n## Messages";
+
+// Named text constants that are never shown as a message: names and codes
+// for files, the wire and the unit, filters, the password.
+const std::set<std::string> kNotShown = {
+    "kModelName",  "kReserved",    "kVersion",         "kImageFilter",  "kWindowCaption",
+    "kPassword",   "kSaveFilter",  "kOpenFilter",      "kIdentifier",   "kResetText",
+    "kByteOrderMark", "kRegisterSettingsFileName", "kKeyCsvHeader", "kAppTitle",
+    "kUnknownFrequencyText", "kComPortKey", "kGeometryKey", "kMaximizedKey",
+};
+
+// Tables whose rows carry shown texts among their other values.
+const std::set<std::string> kShownTables = {"kReadOrder"};
+
+// Folders of the programs a user meets: the window and nv820. The simulated
+// unit is a test and training aid with texts of its own.
+const std::vector<std::string> kShownFolders = {"src/common", "src/config", "src/link",
+                                                "src/synth",  "src/shell",  "src/cli"};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The text of a C++ string literal's body: escapes resolved.
+std::string unescape(const std::string& body) {
+    std::string out;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '\\' || i + 1 == body.size()) {
+            out += body[i];
+            continue;
+        }
+        const char c = body[++i];
+        if (c == 'n') out += '\n';
+        else if (c == 't') out += '\t';
+        else if (c == 'r') out += '\r';
+        else if (c == 'x') {  // a byte in hex: not text a reader can look up
+            while (i + 1 < body.size() && std::isxdigit(static_cast<unsigned char>(body[i + 1])) != 0) ++i;
+            out += '\x01';
+        } else out += c;
+    }
+    return out;
+}
+
+// A source file with its comments blanked and every string literal replaced
+// by @N@, N its place in `literals`; character literals are kept as they are.
+struct Lexed {
+    std::string code;
+    std::vector<std::string> literals;
+};
+
+Lexed lex(const std::string& src) {
+    Lexed out;
+    std::size_t i = 0;
+    while (i < src.size()) {
+        if (src.compare(i, 2, "//") == 0) {
+            while (i < src.size() && src[i] != '\n') ++i;
+        } else if (src.compare(i, 2, "/*") == 0) {
+            const std::size_t end = src.find("*/", i + 2);
+            i = end == std::string::npos ? src.size() : end + 2;
+        } else if (src[i] == '\'' && (i == 0 || std::isalnum(static_cast<unsigned char>(src[i - 1])) == 0)) {
+            // a character literal; a quote after a digit is a digit separator
+            std::size_t j = i + 1;
+            while (j < src.size() && src[j] != '\'') j += src[j] == '\\' ? 2u : 1u;
+            out.code.append(src, i, j + 1 - i);
+            i = j + 1;
+        } else if (src[i] == '"') {
+            std::size_t j = i + 1;
+            while (j < src.size() && src[j] != '"') j += src[j] == '\\' ? 2u : 1u;
+            out.code += "@" + std::to_string(out.literals.size()) + "@";
+            out.literals.push_back(unescape(src.substr(i + 1, j - i - 1)));
+            i = j + 1;
+        } else {
+            out.code += src[i++];
+        }
+    }
+    return out;
+}
+
+// The literals of a stretch of lexed code; adjacent ones joined, as the
+// compiler joins them.
+std::vector<std::string> literalsIn(const std::string& stretch, const Lexed& lexed) {
+    static const std::regex run(R"((?:@\d+@\s*)+)");
+    static const std::regex one(R"(@(\d+)@)");
+    std::vector<std::string> texts;
+    for (std::sregex_iterator r(stretch.begin(), stretch.end(), run), end; r != end; ++r) {
+        std::string joined;
+        const std::string part = r->str();
+        for (std::sregex_iterator o(part.begin(), part.end(), one); o != end; ++o)
+            joined += lexed.literals[std::stoul((*o)[1].str())];
+        texts.push_back(joined);
+    }
+    return texts;
+}
+
+struct ShownText {
+    std::string text;
+    std::string where;
+};
+
+std::vector<ShownText> shownTexts() {
+    static const std::regex constant(R"(\b(k[A-Z]\w*)\s*(?:\[\])?\s*=\s*((?:@\d+@\s*)+))");
+    static const std::regex trigger(
+        R"(showBox\(|showMessage\(|showError\(|setStatusText\(|CliError\(|\brefuse\(|ExitCode::|)"
+        R"(\.(?:detail|message|error)\s*=[^=]|\berr\s*<<|\bruntime_error\(|)"
+        R"(\breturn\s+@|\breturn\s+\w+\s*\+\s*@|\breturn\s*\{\s*std::nullopt)");
+    static const std::regex table(R"(\b(k[A-Z]\w*)\s*\{\{)");
+    std::vector<ShownText> texts;
+    for (const std::string& folder : kShownFolders) {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kRoot / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h") continue;
+            const Lexed lexed = lex(readFile(entry.path()));
+            const std::string where = fs::relative(entry.path(), kRoot).generic_string();
+            for (std::sregex_iterator m(lexed.code.begin(), lexed.code.end(), constant), end; m != end; ++m) {
+                if (kNotShown.count((*m)[1].str()) != 0) continue;
+                for (const std::string& t : literalsIn((*m)[2].str(), lexed))
+                    texts.push_back({t, where + " " + (*m)[1].str()});
+            }
+            for (std::sregex_iterator m(lexed.code.begin(), lexed.code.end(), table), end; m != end; ++m) {
+                if (kShownTables.count((*m)[1].str()) == 0) continue;
+                const std::size_t from = static_cast<std::size_t>(m->position());
+                const std::size_t to = lexed.code.find("};", from);
+                for (const std::string& t : literalsIn(lexed.code.substr(from, to - from), lexed))
+                    texts.push_back({t, where + " " + (*m)[1].str()});
+            }
+            for (std::sregex_iterator m(lexed.code.begin(), lexed.code.end(), trigger), end; m != end; ++m) {
+                const std::size_t from = static_cast<std::size_t>(m->position());
+                const std::size_t to = lexed.code.find(';', from);
+                for (const std::string& t : literalsIn(lexed.code.substr(from, to - from), lexed))
+                    texts.push_back({t, where});
+            }
+        }
+    }
+    return texts;
+}
+
+std::string trimmed(const std::string& s) {
+    const std::size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+
+// The pieces of a shown text a reader would look up: its lines, trimmed,
+// long enough to be words rather than glue.
+std::vector<std::string> piecesToFind(const std::string& text) {
+    std::vector<std::string> pieces;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        for (std::size_t cut; (cut = line.find('\x01')) != std::string::npos;) line.erase(cut, 1);
+        line = trimmed(line);
+        const bool hasWord = std::any_of(line.begin(), line.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+        if (line.size() >= 6 && hasWord && line.find('%') == std::string::npos) pieces.push_back(line);
+    }
+    return pieces;
+}
+
+std::string messagesSection() {
+    const std::string guide = readFile(kRoot / "docs" / "user-guide.md");
+    const std::size_t at = guide.find(kMessagesHeading);
+    return at == std::string::npos ? std::string() : guide.substr(at);
+}
+
+} // namespace
+
+TEST(UserGuideMessages, TheReadingFindsTheKnownKindsOfText) {
+    // The reading itself: texts of every kind the rules name are found, so an
+    // empty or broken reading cannot pass as "nothing missing".
+    std::set<std::string> found;
+    for (const ShownText& t : shownTexts()) found.insert(t.text);
+    for (const char* known : {"EEPROMs data Error !", "Canned message length to be smaller 80 letter  !",
+                              " Ready", "Please open file first !", "Password Error!",
+                              "Reset failed: the port could not be opened", "Save Error!"})
+        EXPECT_EQ(found.count(known), 1u) << known;
+    EXPECT_EQ(found.count("Mint_Owl"), 0u) << "the password is no message";
+}
+
+TEST(UserGuideMessages, EveryTextTheToolCanShowIsInTheGuidesTable) {
+    const std::string section = messagesSection();
+    ASSERT_FALSE(section.empty()) << "docs/user-guide.md has no \"## Messages\" section";
+    std::set<std::string> missing;
+    for (const ShownText& t : shownTexts())
+        for (const std::string& piece : piecesToFind(t.text))
+            if (section.find(piece) == std::string::npos) missing.insert(piece + "    (" + t.where + ")");
+    std::string list;
+    for (const std::string& m : missing) list += "\n  " + m;
+    EXPECT_TRUE(missing.empty()) << missing.size()
+                                 << " texts the tool can show are missing from the messages table of "
+                                    "docs/user-guide.md:"
+                                 << list;
+}
