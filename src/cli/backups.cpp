@@ -1,20 +1,13 @@
 #include "cli/backups.h"
 
 #include "cli/exit_code.h"
+#include "common/utc_time.h"
 
-#include <cstdlib>
 #include <ctime>
 
 namespace nv::cli {
 
 namespace fs = std::filesystem;
-
-fs::path defaultBackupFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && *data == '/') return fs::path(data) / "nv820-zeda" / "backups";
-    const char* home = std::getenv("HOME");
-    return fs::path(home != nullptr ? home : ".") / ".local" / "share" / "nv820-zeda" / "backups";
-}
 
 void prepareBackupFolder(const fs::path& folder) {
     std::error_code ec;
@@ -30,8 +23,7 @@ fs::path backupPath(const fs::path& folder, const std::string& portLabel, std::c
     for (char& c : port)
         if (c == ' ' || c == ':') c = '_';
     const std::time_t t = std::chrono::system_clock::to_time_t(when);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
+    const std::tm utc = utcCalendar(t);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
     std::error_code ec;

@@ -1,11 +1,11 @@
 // nv820: the command-line tool on the same core as the window.
 
 #include "cli/cli_app.h"
+#include "cli/console.h"
 
 #include <iostream>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    return nv::cli::runCli(args, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    const bool terminal = nv::cli::prepareConsole();
+    return nv::cli::runCli(nv::cli::commandLineArguments(argc, argv), std::cout, std::cerr, terminal);
 }

@@ -54,12 +54,14 @@ struct SerialDevice {
     std::string product;      // "FT232R USB UART"; on Windows "serial port \Device\VCP0"
     std::string serialNumber; // "A50285BI"
     std::string driver;       // "ftdi_sio", "serial"; "" when unknown
+    std::string friendlyName; // Windows: "USB Serial Port (COM7)", as the Device Manager shows it
     bool pseudoTerminal = false;
     DeviceAccess access = DeviceAccess::Unknown;
     int accessError = 0;      // errno behind Failed (and NoPermission)
 };
 
-// What the device is, in words: "FTDI FT232R USB UART", "USB serial device
+// What the device is, in words: the friendly name Windows gives it, or
+// "FTDI FT232R USB UART", "USB serial device
 // 0403:6001", "pseudo-terminal (no USB names)", "built-in serial port (no USB
 // names)".
 std::string deviceTitle(const SerialDevice& device);
