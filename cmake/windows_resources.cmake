@@ -7,14 +7,15 @@ enable_language(RC)
 
 find_program(NV_ICOTOOL icotool REQUIRED)
 set(nv_icon ${PROJECT_BINARY_DIR}/windows-resources/nv820-zeda.ico)
-set(nv_icon_sizes 16 24 32 48 64 128 256)
+set(nv_icon_sizes 16 24 32 48 64 128)
 list(TRANSFORM nv_icon_sizes REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/packaging/icons/nv820-zeda-\\1.png"
      OUTPUT_VARIABLE nv_icon_pngs)
+set(nv_icon_large ${PROJECT_SOURCE_DIR}/packaging/icons/nv820-zeda-256.png)
 add_custom_command(OUTPUT ${nv_icon}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/windows-resources
   # The largest size stays PNG inside the icon, as Windows' own icons keep it.
-  COMMAND ${NV_ICOTOOL} -c -o ${nv_icon} ${nv_icon_pngs}
-  DEPENDS ${nv_icon_pngs} VERBATIM)
+  COMMAND ${NV_ICOTOOL} -c -o ${nv_icon} ${nv_icon_pngs} --raw=${nv_icon_large}
+  DEPENDS ${nv_icon_pngs} ${nv_icon_large} VERBATIM)
 add_custom_target(nv_windows_icon DEPENDS ${nv_icon})
 
 function(nv_add_windows_resources target description file_name)
