@@ -6,7 +6,7 @@
 // image loaded before as it was.
 
 #include "fuzz_check.h"
-#include "link/image_programming.h"
+#include "config/image_file.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "cli/cli_context.h"
 #include "cli/exit_code.h"
+#include "common/version.h"
 #include "link/port_names.h"
 
 #include <CLI/CLI.hpp>
@@ -27,7 +28,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     app.footer(kExitCodes);
     app.require_subcommand(1);
     app.fallthrough();
-    app.set_version_flag("--version", "nv820 1.0.5");
+    app.set_version_flag("--version", std::string("nv820 ") + kVersion);
     app.add_option("--trace", tracePath, "Record every byte on the wire, with its time and direction, in FILE")
         ->option_text("FILE");
     app.add_option("--ports-dir", context.portsFolder,

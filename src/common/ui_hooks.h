@@ -16,9 +16,28 @@ enum class BoxResult { Ok, Cancel, Retry, Yes, No };
 // The caption of every plain message.
 inline constexpr const char* kAppTitle = "NV820 Zeda";
 
-class UiHooks {
+// Boxes are the one thing every front end shows: the core's operations ask
+// through UiHooks, the window's commands through Prompter, and both are this.
+class MessageBoxes {
 public:
-    virtual ~UiHooks() = default;
+    virtual ~MessageBoxes() = default;
+
+    // A box with its own caption, icon and buttons; returns the button pressed.
+    virtual BoxResult showBox(const std::string& text, const std::string& caption,
+                              BoxIcon icon, BoxButtons buttons) = 0;
+
+    // A plain message: the application title as caption, an OK button.
+    void showMessage(const std::string& text) {
+        showBox(text, kAppTitle, BoxIcon::None, BoxButtons::Ok);
+    }
+    // What an error escaping a handler or a start-up step looks like.
+    void showError(const std::string& text) {
+        showBox(text, kAppTitle, BoxIcon::Stop, BoxButtons::Ok);
+    }
+};
+
+class UiHooks : public MessageBoxes {
+public:
 
     // Second status-bar panel; texts begin with a space (" Ready").
     virtual void setStatusText(const std::string& text) = 0;
@@ -26,19 +45,10 @@ public:
     virtual void setProgressPosition(int position) = 0;
     virtual void advanceProgress(int by) = 0;
 
-    // A box with its own caption, icon and buttons; returns the button pressed.
-    virtual BoxResult showBox(const std::string& text, const std::string& caption,
-                              BoxIcon icon, BoxButtons buttons) = 0;
-
     // Lets the window handle its pending events during a wait.
     virtual void processEvents() = 0;
     // Sleeps without handling events.
     virtual void sleepMs(int milliseconds) = 0;
-
-    // A plain message: the application title as caption, an OK button.
-    void showMessage(const std::string& text) {
-        showBox(text, kAppTitle, BoxIcon::None, BoxButtons::Ok);
-    }
 };
 
 } // namespace nv

@@ -71,14 +71,6 @@ std::string capcodeText(const UnitImage& image, int fieldIndex) {
 
 bool capcodeTextTooLong(std::size_t length) { return length > kCapcodeFieldMaxLength; }
 
-KeyPage pageOfKey(int key) {
-    if (key < 8) return KeyPage::Database1;
-    if (key < 16) return KeyPage::Database2;
-    return KeyPage::FunctionKeys;
-}
-
-int nextCapcodeKey(int key) { return (key + 1) % kKeyCount; }
-
 void applyMessageType(UnitImage& image, int key, int position) {
     if (!isKey(key) || codeAtPosition(kMessageTypes, position) < 0) return;
     entry(image, key).messageType = static_cast<Byte>(codeAtPosition(kMessageTypes, position));

@@ -7,6 +7,7 @@
 // Texts are single-byte characters (std::string holds the bytes as stored);
 // the window converts to and from its own string type.
 
+#include "config/editing_messages.h"
 #include "config/unit_image.h"
 #include "config/value_codes.h"
 
@@ -15,16 +16,6 @@
 #include <string_view>
 
 namespace nv {
-
-// Message texts and captions shown by the editing controls.
-inline constexpr const char* kNotDecimalMessage = "Please Input Decimal!";
-inline constexpr const char* kCapcodeRangeMessage = "Please insert a number between 8 to 2097151!";
-inline constexpr const char* kCapcodeTooLongMessage = "More then 7 digit !";
-inline constexpr const char* kNumericOnlyMessage = "Please insert a numeric !";
-inline constexpr const char* kMessageTooLongMessage = "Canned message length to be smaller 80 letter  !";
-inline constexpr const char* kFrequencyDigitsMessage = "Please insert a numeric  !";
-inline constexpr const char* kWarningCaption = "Warning!";
-inline constexpr const char* kMessageTooLongCaption = "NV820";
 
 inline constexpr char kBackspaceKey = '\b';
 inline constexpr char kEnterKey = '\r';
@@ -64,15 +55,6 @@ std::string capcodeText(const UnitImage& image, int fieldIndex);
 // The guard of a capcode field: once its text is longer than seven
 // characters every key press is turned into a Backspace.
 bool capcodeTextTooLong(std::size_t length);
-
-// The pages of the main window that hold key fields.
-enum class KeyPage { Database1, Database2, FunctionKeys };
-
-KeyPage pageOfKey(int key);
-
-// Where Enter in a key's capcode field moves the focus: the next key's field,
-// after F3 back to Key 1.
-int nextCapcodeKey(int key);
 
 // ---- Per-key lists, canned box and message --------------------------------
 

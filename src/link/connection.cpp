@@ -72,7 +72,7 @@ bool Connection::openPort() {
         port().OpenWith(kLinkBaudRate, portName, kLinkFraming8N2);
         return true;
     } catch (const ECommError& e) {
-        std::string text = e.Code == 8 ? msg::kOpenPortInUse : msg::kOpenPortFailed;
+        std::string text = e.Code == commerr::kOpen ? msg::kOpenPortInUse : msg::kOpenPortFailed;
         // "Port already in use?" sends a user without access to the device
         // looking for another program; say what is really wrong and the fix.
         const std::string device = e.Device.empty() ? resolvePortDevice(portName, defaultPortsFolder()) : e.Device;

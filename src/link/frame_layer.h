@@ -17,8 +17,6 @@ namespace nv {
 
 inline constexpr std::size_t kFrameBufferSize = 10000;
 inline constexpr std::size_t kResponseHeaderSize = 14;   // payload starts here
-inline constexpr std::size_t kS29ImageSize = 65536;
-inline constexpr std::uint32_t kS29ImageAddress = 0xE0000;
 
 // The frame layer's own texts; every device operation ends on kReady.
 namespace msg {
@@ -35,8 +33,6 @@ inline constexpr std::uint8_t kRead = 0x12;
 
 // Every request carries its command's bitwise complement.
 constexpr std::uint8_t complementOf(std::uint8_t command) { return static_cast<std::uint8_t>(~command); }
-
-using S29Image = std::array<std::uint8_t, kS29ImageSize>;
 
 class FrameLayer {
 public:

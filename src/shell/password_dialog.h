@@ -3,7 +3,7 @@
 // count of wrong tries, which lives as long as the dialog, across openings.
 // Three wrong tries close the dialog with nothing unlocked.
 
-#include "shell/prompter.h"
+#include "common/prompter.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // The prompter of the desktop build: Qt message boxes and file dialogs,
 // parented to the window that asks.
 
-#include "shell/prompter.h"
+#include "common/prompter.h"
 
 #include <QString>
 

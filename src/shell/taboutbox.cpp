@@ -1,5 +1,5 @@
 #include "shell/taboutbox.h"
-#include "shell/design_font.h"
+#include "widgets/design_font.h"
 
 #include <QFrame>
 #include <QLabel>

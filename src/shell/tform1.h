@@ -1,13 +1,17 @@
 #pragma once
-// The main window. Its controls carry the names the rest of the program and
-// the tests reach them by; one handler serves a whole family of per-key
-// controls and finds its key through the control's Tag.
+// The main window: the menus, the toolbar, the frequency, serial and baud
+// rows, the status bar, the modes and the proportional re-layout, and the
+// wiring between the panels that do the work:
+//   key_pages          the nineteen key rows and the Baud list
+//   config_page        the Config Page and the baud row's switches
+//   synth/gui          the System page (SystemPageEditor)
+//   device_controller  the port and the device commands
+// Every widget is the window's own; other code finds a control by its object
+// name, which users and files see and which never changes.
 //
-// The class is split over several source files by concern, so each area can
-// be worked on alone:
-//   tform1.cpp           structure, control arrays, start-up and close, menus,
-//                        toolbar, status bar, focus parking, event plumbing
-//   tform1_editing.cpp   editing handlers and the refresh operations
+// The class is split over several source files by concern:
+//   tform1.cpp           structure, start-up and close, menus, toolbar, status
+//                        bar, focus parking, command dispatch
 //   tform1_tablefile.cpp Open, Save, Restore all factory settings
 //   tform1_synth.cpp     frequency field, register settings load/save
 //   tform1_device.cpp    Link, Reset, Write, Read
@@ -16,16 +20,13 @@
 //   tform1_modes.cpp     Normal and S29 Mode, the proportional re-layout
 //   tform1_ports.cpp     the Serial Ports dialog
 
+#include "common/prompter.h"
+#include "config/image_file.h"
 #include "config/unit_image.h"
-#include "link/image_programming.h"
-#include "shell/control_array.h"
 #include "shell/layout_baseline.h"
-#include "shell/prompter.h"
-#include "synth/gui/system_page.h"
 #include "synth/pll_register_set.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -40,7 +41,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
-class QPainter;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -52,13 +52,20 @@ class TPasswordDlg;
 
 namespace nv {
 class ByteLink;
+class CapcodeFields;
+class ConfigPage;
 class ControlEvents;
-class MemoEdit;
+class DeviceController;
+class KeyPages;
 class PanelStatusBar;
-class WindowUiHooks;
 class PortLabel;
+class SystemPageEditor;
 class TfrmConn;
+class WindowUiHooks;
 } // namespace nv
+
+// What Write programs: the table image, or in S29 Mode an image file.
+enum class ProgramMode { Normal, S29 };
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -76,6 +83,10 @@ public:
     nv::UiHooks& uiHooks();
     nv::Prompter& prompter() { return m_prompter; }
     nv::WindowUiHooks& windowUiHooks();
+
+    // The panels.
+    nv::KeyPages& keyPages() { return *m_keyPages; }
+    nv::SystemPageEditor& systemPage() { return *m_systemPage; }
 
     // Text of status panel 1 (" Ready" at start).
     QString statusText() const;
@@ -97,214 +108,48 @@ public:
     void refocus(QWidget* control);
 
     // Window state other parts read.
-    int ProgramMode = 0;        // 0 Normal Mode, 1 S29 Mode
-    std::string StartFolder;    // working directory when the window was created
-    int ComPortIndex = 0;       // 0..15: "COM1".."COM16"
+    ProgramMode programMode() const { return m_programMode; }
+    // The working directory when the window was created.
+    const std::string& startFolder() const { return m_startFolder; }
+    // 0..15: "COM1".."COM16".
+    int comPortIndex() const { return m_comPortIndex; }
 
-    // Control arrays, indexed by Tag.
-    nv::ControlArray<QLineEdit> edtAddr{"edtAddr", 52};
-    nv::ControlArray<QComboBox> cboType{"cboType", 20};
-    nv::ControlArray<QComboBox> cboFunBit{"cboFunBit", 20};
-    nv::ControlArray<QCheckBox> chkCan{"chkCan", 20};
-    nv::ControlArray<QLineEdit> edtCanLen{"edtCanLen", 20};
-    nv::ControlArray<nv::MemoEdit> memCanMsg{"memCanMsg", 20};
-    nv::ControlArray<QLabel> lblHexR{"lblHexR", 8};
-    nv::ControlArray<QLabel> lblReg{"lblReg", 8};
-
-    // Controls with a role of their own.
-    QWidget* ToolBar1 = nullptr;     // the strip along the top holding the four buttons
-    QToolButton* SpeedButton3 = nullptr;
-    QToolButton* SpeedButton4 = nullptr;
-    QToolButton* SpeedButton6 = nullptr;
-    QToolButton* SpeedButton5 = nullptr;
-    QGroupBox* groupNewFreq = nullptr;
-    QLineEdit* edtNewFreq = nullptr;
-    QGroupBox* GroupBox16 = nullptr;
-    QComboBox* cboComPort = nullptr;
-    QPushButton* btReset = nullptr;
-    QPushButton* btnLink = nullptr;
-    QLabel* lblFirmwareVer = nullptr;
-    QLabel* lblVersion = nullptr;
-    nv::PortLabel* lblPortTarget = nullptr;  // what the chosen COM name leads to
-    QGroupBox* GroupBox3 = nullptr;
-    QComboBox* cboBaud = nullptr;
-    QCheckBox* chkCtl1 = nullptr;
-    QCheckBox* chkSTE = nullptr;
-    QComboBox* cboExpans = nullptr;
-    QLabel* lblExpans = nullptr;
-    QTabWidget* pacCapMsg = nullptr;
-    QWidget* TabSheet1 = nullptr;
-    QWidget* TabSheet2 = nullptr;
-    QWidget* TabSheet5 = nullptr;
-    QWidget* TabSheet4 = nullptr;
-    QWidget* tabSystem = nullptr;
-    QGroupBox* grpKeys1 = nullptr;  // the group of "Pager DataBase 1"
-    QGroupBox* grpKeys2 = nullptr;
-    QGroupBox* grpKeysF = nullptr;
-    nv::PanelStatusBar* StatusBar1 = nullptr;
-    QProgressBar* PB1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLabel* lblFilename = nullptr;
-
-    // Config page.
-    QGroupBox* grpFreq = nullptr;
-    QCheckBox* chkCtl2 = nullptr;
-    QCheckBox* chkWaveOut = nullptr;
-    QCheckBox* chkCPanel = nullptr;
-    QComboBox* cboHeartBeat = nullptr;
-    QComboBox* cboRepTime = nullptr;
-    QComboBox* cboTimeout = nullptr;
-    QCheckBox* chkCtl5 = nullptr;
-    QComboBox* cboRepTime1 = nullptr;
-    QComboBox* cboTimeout1 = nullptr;
-    QComboBox* cboLEDMode = nullptr;
-    QCheckBox* chkCtl4 = nullptr;
-    QLineEdit* edtAddr52 = nullptr;
-    QLineEdit* edtTimeoutMsg = nullptr;
-    QCheckBox* chkCtl3 = nullptr;
-    QLineEdit* edtAddr51 = nullptr;
-    QLineEdit* edtOnString = nullptr;
-
-    // Menu bar.
-    QMenuBar* MainMenu1 = nullptr;
-    QMenu* File1 = nullptr;
-    QAction* Open1 = nullptr;
-    QAction* Save1 = nullptr;
-    QAction* Restoreallfactorysettings1 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* Exit1 = nullptr;
-    QMenu* File2 = nullptr;
-    QAction* Open2 = nullptr;
-    QMenu* Page1 = nullptr;
-    QAction* SetCapcode1 = nullptr;
-    QMenu* ToFlash2 = nullptr;
-    QAction* Write1 = nullptr;
-    QAction* Read1 = nullptr;
-    QMenu* System1 = nullptr;
-    QAction* NormalMode1 = nullptr;
-    QAction* S29Mode1 = nullptr;
-    QAction* SerialPorts1 = nullptr;      // Program > Serial Ports...
-    QAction* System2 = nullptr;
-    QAction* About1 = nullptr;
-
-    // The file dialogs' settings; shown through the prompter.
-    nv::FileDialogRequest OpenDialog1;
-    nv::FileDialogRequest SaveDialog1;
-
-    // ---- Window life (tform1.cpp) ----
-    void FormCreate();
-    void FormShow();
-    void FormClose();
-    void FormResize();
-    void cboComPortClick(QObject* Sender);
-    void FormMouseMove(QObject* Sender);
-    void GroupBox3MouseMove(QObject* Sender);
-    void StatusBar1DrawPanel(int panel, const QRect& rect);
-
-    // ---- Menu commands without an editing, file or device body (tform1.cpp) ----
+    // ---- Menu and toolbar commands ----
+    void Open1Click();
+    void Save1Click();
+    void Restoreallfactorysettings1Click();
     void Exit1Click();
-
-    // ---- Dialogs (tform1_dialogs.cpp) ----
-    // Created right after the window, in this order, and living as long as it.
-    TAboutBox* AboutBox = nullptr;
-    TConfig_PwdDlg* Config_PwdDlg = nullptr;
-    TfrmCap* frmCap = nullptr;
-    TPasswordDlg* PasswordDlg = nullptr;
-    nv::TfrmConn* frmConn = nullptr;
+    void Open2Click();
     void SetCapcode1Click();
-    void S29Mode1Click();
+    void Write1Click();
+    void Read1Click();
     void SerialPorts1Click();
+    void NormalMode1Click();
+    void S29Mode1Click();
     void System2Click();
     void About1Click();
-
-    // ---- Modes and re-layout (tform1_modes.cpp) ----
+    void btnLinkClick();
+    void btResetClick();
     void switchToS29Mode();
-    void NormalMode1Click();
-    // The window's size and every control's place and font at creation.
-    const nv::LayoutBaseline& layoutBaseline() const { return m_layoutBaseline; }
 
-    // ---- Editing handlers and refreshes (tform1_editing.cpp) ----
-    void edtAddrEnter(QObject* Sender);
-    void edtAddrKeyPress(QObject* Sender, QChar& Key);
-    void edtAddrExit(QObject* Sender);
-    void cboType17Click(QObject* Sender);
-    void cboFunBit1Click(QObject* Sender);
-    void chkCan17Click(QObject* Sender);
-    void memCanMsg17KeyPress(QObject* Sender, QChar& Key);
-    void memCanMsg17KeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
-    void memCanMsg17KeyUp(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
-    void memCanMsg17Exit(QObject* Sender);
-    void cboBaudClick(QObject* Sender);
-    void chkCtl1Click(QObject* Sender);
-    void chkCtl2Click(QObject* Sender);
-    void chkCtl3Click(QObject* Sender);
-    void chkCtl4Click(QObject* Sender);
-    void chkCtl5Click(QObject* Sender);
-    void chkWaveOutClick(QObject* Sender);
-    void chkCPanelClick(QObject* Sender);
-    void chkSTEClick(QObject* Sender);
-    void cboTimeoutClick(QObject* Sender);
-    void cboRepTimeClick(QObject* Sender);
-    void cboTimeout1Click(QObject* Sender);
-    void cboRepTime1Click(QObject* Sender);
-    void cboLEDModeClick(QObject* Sender);
-    void cboHeartBeatClick(QObject* Sender);
-    void cboExpansClick(QObject* Sender);
-    void edtAddr51Enter(QObject* Sender);
-    void edtAddr51KeyPress(QObject* Sender, QChar& Key);
-    void edtAddr51Exit(QObject* Sender);
-    void edtAddr52Exit(QObject* Sender);
-    void edtOnStringExit(QObject* Sender);
-    void edtTimeoutMsgExit(QObject* Sender);
-    void edtDelay1Enter(QObject* Sender);
-    void edtDelayKeyPress(QObject* Sender, QChar& Key);
+    // ---- Refreshes: the pages show the image ----
     void refreshKeyFields();
     void refreshConfigPage();
     void refreshWindowFromImage();
 
-    // ---- Table file (tform1_tablefile.cpp) ----
-    void Open1Click();
-    void Save1Click();
-    void Restoreallfactorysettings1Click();
-
-    // ---- Synthesizer (tform1_synth.cpp) ----
-    void edtNewFreqExit(QObject* Sender);
-    void showFrequency();
-    void loadRegisterSettings();   // start-up step S5
-    void packRegisters();          // start-up step S6, fields into words
-    void unpackRegisters();        // words into fields
-    void restoreFactoryRegisters();
-    void saveRegisterSettings();   // on close
     // The synthesizer's register words and fields; the words are the image's
-    // pllWords. The System page sets its onPacked to refill the bit grid.
+    // pllWords.
     nv::PllRegisterSet& registers() { return m_registers; }
-
-    // ---- System page (tform1_synth.cpp) ----
-    nv::SystemPageControls systemPage;  // chkRF_PD, cboFM, edtRF_TOC, StringGrid1, ...
-    void fillBitGrid();
-    void refreshSystemPage();
-    void edtRF_TOCKeyPress(QObject* Sender, QChar& Key);
-    void edtRF_TOCExit(QObject* Sender);
-    void StringGrid1DrawCell(QPainter& Canvas, int ACol, int ARow, const QRect& Rect);
-    void StringGrid1SelectCell(int ACol, int ARow);
-
-    // ---- Device (tform1_device.cpp) ----
-    void btnLinkClick();
-    void btResetClick();
-    void Write1Click();
-    void Read1Click();
     // The one serial port of the program, for as long as the window lives.
     nv::ByteLink& commPort();
     // Whether a device command is waiting for the unit. Its waits let window
-    // events through, so commands that replace or assemble the image (Open,
-    // Save, Restore) check this and wait for the transfer to end.
+    // events through; commands that must not run meanwhile are held back
+    // where they are dispatched.
     bool deviceBusy() const;
-
-    // ---- Image programming (tform1_image.cpp) ----
-    void Open2Click();
-    void LoadImageFile();
     // The image Write programs in S29 Mode; kept until the next load, across modes.
     const nv::ProgramImage& s29Image() const { return m_s29Image; }
+    // The window's size and every control's place and font at creation.
+    const nv::LayoutBaseline& layoutBaseline() const { return m_layoutBaseline; }
 
 protected:
     bool event(QEvent* event) override;
@@ -318,69 +163,104 @@ signals:
     void commandStarted(const QString& handler);
 
 private:
+    // Whether a command may run while a device command waits for the unit.
+    enum class DuringTransfer { Runs, HeldBack };
+
     void buildMenus();
     void buildToolBar(QWidget* client);
     void buildFrequencyGroup(QWidget* client);
     void buildSerialGroup(QWidget* client);
     void buildBaudGroup(QWidget* client);
     void buildPages(QWidget* client);
-    QGroupBox* buildKeyPage(QWidget* page, int firstKey, int keyCount, int groupHeight);
-    void buildConfigPage(QWidget* page);
     void buildStatusBar();
-    void buildControlArrays();
     void bindAll();
-    // Runs a menu or toolbar command; an error escaping it is shown in the error box.
-    void runCommand(const QByteArray& handlerName, void (TForm1::*command)());
+    // Runs a menu, toolbar or button command: the one gate of commands that
+    // must wait for a transfer; an error escaping it is shown in the error box.
+    void runCommand(const QByteArray& handlerName, void (TForm1::*command)(), DuringTransfer duringTransfer);
     bool mayParkOnMouseMove() const;
+    void parkOnMouseMove();
     void forgetToolbarHover(QPoint cursor);
     void guarded(const std::function<void()>& handler);
 
-    nv::Prompter& m_prompter;
-    nv::UnitImage m_image;
-    std::unique_ptr<nv::WindowUiHooks> m_uiHooks;
-    nv::ControlEvents* m_events = nullptr;
-    bool m_shown = false;
-    bool m_closed = false;
+    // ---- Window life (tform1.cpp) ----
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormResize();
+    void StatusBar1DrawPanel(int panel, const QRect& rect);
 
-    // ---- Dialogs and modes (tform1_dialogs.cpp, tform1_modes.cpp): private members and helpers ----
+    // ---- Dialogs and modes (tform1_dialogs.cpp, tform1_modes.cpp) ----
     void createDialogs();
     void fillAboutBox();  // start-up step S2
-    nv::TfrmConn* createConnectionDialog();  // tform1_device.cpp: it drives the device link
     void recordLayoutBaseline();
-    nv::LayoutBaseline m_layoutBaseline;
 
-    // ---- Editing (tform1_editing.cpp): private members and helpers ----
-    void capcodeExit(QObject* Sender, int fieldIndex);
-    // The capcode field whose leave check refused its text last, with that
-    // text. While the field still has the focus and shows it, nothing has
-    // changed that a new check could judge otherwise.
-    struct RefusedCapcode {
-        QPointer<QLineEdit> field;
-        QString text;
-        bool stillShown() const;
-    };
-    RefusedCapcode m_refusedCapcode;
-
-    // ---- Table file (tform1_tablefile.cpp): private members and helpers ----
-
-    // ---- Synthesizer (tform1_synth.cpp): private members and helpers ----
-    nv::PllRegisterSet m_registers{m_image};
+    // ---- Synthesizer (tform1_synth.cpp) ----
+    void frequencyKeyPress(QChar& key);
+    void frequencyExit();
+    void showFrequency();
+    void loadRegisterSettings();   // start-up step S5
+    void unpackRegisters();        // words into fields
+    void restoreFactoryRegisters();
+    void saveRegisterSettings();   // on close
     std::string registerSettingsPath() const;
-    void buildSystemPage(QWidget* page);
-    void bindSystemPage();
-    // The grid cell the user selected last; -1 while none is.
-    int m_selectedColumn = -1;
-    int m_selectedRow = -1;
 
-    // ---- Image programming (tform1_image.cpp): private members and helpers ----
+    // ---- Image programming (tform1_image.cpp) ----
+    void LoadImageFile();
+
+    nv::Prompter& m_prompter;
+    nv::UnitImage m_image;
+    nv::PllRegisterSet m_registers{m_image};
     nv::ProgramImage m_s29Image;
-
-    // ---- Device (tform1_device.cpp): private members and helpers ----
-    struct DeviceLink;  // the port, the frame layer and the operations on them
-    struct DeviceLinkDeleter {
-        void operator()(DeviceLink* link) const;
-    };
-    std::unique_ptr<DeviceLink, DeviceLinkDeleter> m_device;
+    std::unique_ptr<nv::WindowUiHooks> m_uiHooks;
+    nv::ControlEvents* m_events = nullptr;
+    std::unique_ptr<nv::CapcodeFields> m_capcodes;
+    std::unique_ptr<nv::KeyPages> m_keyPages;
+    std::unique_ptr<nv::ConfigPage> m_configPage;
+    std::unique_ptr<nv::SystemPageEditor> m_systemPage;
+    std::unique_ptr<nv::DeviceController> m_device;
     LinkFactory m_linkFactory;
-    DeviceLink& device();
+    nv::LayoutBaseline m_layoutBaseline;
+    bool m_shown = false;
+    bool m_closed = false;
+    ProgramMode m_programMode = ProgramMode::Normal;
+    std::string m_startFolder;
+    int m_comPortIndex = 0;
+
+    // The file dialogs' settings; shown through the prompter.
+    nv::FileDialogRequest OpenDialog1;
+    nv::FileDialogRequest SaveDialog1;
+
+    // Controls with a role of their own.
+    QWidget* ToolBar1 = nullptr;  // the strip along the top holding the four buttons
+    QGroupBox* groupNewFreq = nullptr;
+    QLineEdit* edtNewFreq = nullptr;
+    QComboBox* cboComPort = nullptr;
+    QPushButton* btReset = nullptr;
+    QLabel* lblVersion = nullptr;
+    nv::PortLabel* lblPortTarget = nullptr;  // what the chosen COM name leads to
+    QGroupBox* GroupBox3 = nullptr;
+    QTabWidget* pacCapMsg = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* tabSystem = nullptr;
+    nv::PanelStatusBar* StatusBar1 = nullptr;
+    QProgressBar* PB1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLabel* lblFilename = nullptr;
+
+    // Menus whose items the modes show and hide.
+    QMenu* File1 = nullptr;
+    QMenu* File2 = nullptr;
+    QMenu* Page1 = nullptr;
+    QMenu* System1 = nullptr;
+    QAction* Write1 = nullptr;
+    QAction* Read1 = nullptr;
+    QAction* NormalMode1 = nullptr;
+    QAction* S29Mode1 = nullptr;
+
+    // Dialogs, created right after the window, in this order, and living as long as it.
+    TAboutBox* AboutBox = nullptr;
+    TConfig_PwdDlg* Config_PwdDlg = nullptr;
+    TfrmCap* frmCap = nullptr;
+    TPasswordDlg* PasswordDlg = nullptr;
+    nv::TfrmConn* frmConn = nullptr;
 };

@@ -3,7 +3,10 @@
 
 #include "shell/tform1.h"
 
+#include "link/comm_port.h"
 #include "link/gui/tfrmconn.h"
+#include "shell/device_controller.h"
+#include "shell/key_pages.h"
 #include "shell/taboutbox.h"
 #include "shell/tconfig_pwddlg.h"
 #include "shell/tfrmcap.h"
@@ -16,9 +19,20 @@ void TForm1::createDialogs() {
     AboutBox = new TAboutBox(this);
     Config_PwdDlg = new TConfig_PwdDlg(
         m_prompter, [this] { pacCapMsg->setTabVisible(pacCapMsg->indexOf(tabSystem), true); }, this);
-    frmCap = new TfrmCap(*this, this);
+    frmCap = new TfrmCap(m_prompter, *m_keyPages, this);
     PasswordDlg = new TPasswordDlg(m_prompter, [this] { switchToS29Mode(); }, this);
-    frmConn = createConnectionDialog();
+    // The device controller comes with the Connection dialog, which drives it.
+    nv::DeviceController::WindowParts parts;
+    parts.write = Write1;
+    parts.read = Read1;
+    parts.reset = btReset;
+    parts.version = lblVersion;
+    parts.close = [this] { close(); };
+    parts.refreshFromImage = [this] { refreshWindowFromImage(); };
+    parts.comPortIndex = [this] { return m_comPortIndex; };
+    m_device = std::make_unique<nv::DeviceController>(
+        m_linkFactory ? m_linkFactory() : std::make_unique<nv::TCommPort>(), uiHooks(), m_image, std::move(parts));
+    frmConn = m_device->createConnectionDialog(this);
 }
 
 void TForm1::fillAboutBox() {

@@ -28,7 +28,7 @@ void TForm1::LoadImageFile() {
     // load never lets an older image go out under no name.
     lblFilename->setText(QString());
 
-    OpenDialog1.initialFolder = StartFolder;
+    OpenDialog1.initialFolder = m_startFolder;
     OpenDialog1.filter = kImageFilter;
     OpenDialog1.mustExist = true;
     const std::optional<std::string> chosen = m_prompter.openFile(OpenDialog1);

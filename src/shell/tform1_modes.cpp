@@ -20,7 +20,7 @@ void TForm1::switchToS29Mode() {
     ToolBar1->hide();
     pacCapMsg->hide();
     lblFilename->show();
-    ProgramMode = 1;
+    m_programMode = ProgramMode::S29;
     File2->menuAction()->setVisible(true);
     File1->menuAction()->setVisible(false);
     Read1->setVisible(false);
@@ -34,7 +34,7 @@ void TForm1::NormalMode1Click() {
     NormalMode1->setChecked(true);
     S29Mode1->setChecked(false);
     lblFilename->hide();
-    ProgramMode = 0;
+    m_programMode = ProgramMode::Normal;
     File2->menuAction()->setVisible(false);
     File1->menuAction()->setVisible(true);
     Read1->setVisible(true);

@@ -5,6 +5,9 @@
 #include "shell/tform1.h"
 
 #include "shell/chosen_file.h"
+#include "shell/config_page.h"
+#include "shell/key_pages.h"
+#include "synth/gui/system_page_editor.h"
 
 #include "config/editing_rules.h"
 #include "config/table_file.h"
@@ -29,11 +32,11 @@ const char* const kOpenFilter = "Table files (*.tbl)|*.tbl";
 } // namespace
 
 void TForm1::Save1Click() {
-    // A Write in progress sums and sends the blocks Save would reassemble.
-    if (deviceBusy()) return;
+    // Held back during a transfer: a Write in progress sums and sends the
+    // blocks Save would reassemble.
     parkFocus();  // the field being edited stores its value first
 
-    SaveDialog1.initialFolder = StartFolder;
+    SaveDialog1.initialFolder = m_startFolder;
     SaveDialog1.filter = kSaveFilter;
     SaveDialog1.defaultExtension = "tbl";
     SaveDialog1.confirmOverwrite = true;
@@ -48,10 +51,10 @@ void TForm1::Save1Click() {
 }
 
 void TForm1::Open1Click() {
-    // Replacing the image under a Write would send, verify and sum blocks
-    // that no longer belong together; the unit could end up holding a model
-    // record whose sum does not match its configuration after "Transmit Success!".
-    if (deviceBusy()) return;
+    // Held back during a transfer: replacing the image under a Write would
+    // send, verify and sum blocks that no longer belong together; the unit
+    // could end up holding a model record whose sum does not match its
+    // configuration after "Transmit Success!".
     // The label names the image file that S29 Mode's Write programs. A table
     // file's name must never stand there: Write would erase the unit's image
     // area and program whatever image it holds (none, or an older one) under
@@ -59,7 +62,7 @@ void TForm1::Open1Click() {
     // image file first.
     lblFilename->setText(QString());
 
-    OpenDialog1.initialFolder = StartFolder;
+    OpenDialog1.initialFolder = m_startFolder;
     OpenDialog1.filter = kOpenFilter;
     OpenDialog1.fileName.clear();
     OpenDialog1.mustExist = true;
@@ -74,7 +77,7 @@ void TForm1::Open1Click() {
 }
 
 void TForm1::Restoreallfactorysettings1Click() {
-    if (deviceBusy()) return;  // as Open: not under a transfer
+    // Held back during a transfer, as Open.
     if (m_prompter.showBox(kRestoreQuestion, kRestoreCaption, nv::BoxIcon::Exclamation, nv::BoxButtons::YesNo) !=
         nv::BoxResult::Yes)
         return;
@@ -82,9 +85,9 @@ void TForm1::Restoreallfactorysettings1Click() {
     restoreFactoryRegisters();
     // The synthesizer fields already hold their factory values, so they are not
     // unpacked again.
-    fillBitGrid();
-    refreshSystemPage();
-    refreshKeyFields();
+    m_systemPage->fillBitGrid();
+    m_systemPage->refresh();
+    m_keyPages->refresh();
     showFrequency();
-    refreshConfigPage();
+    m_configPage->refresh();
 }

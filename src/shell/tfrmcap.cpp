@@ -1,10 +1,11 @@
 #include "shell/tfrmcap.h"
-#include "shell/design_font.h"
+#include "widgets/design_font.h"
 
 #include "common/str_to_int.h"
 #include "config/editing_rules.h"
-#include "shell/control_events.h"
-#include "shell/tform1.h"
+#include "widgets/control_events.h"
+#include "shell/key_pages.h"
+#include "common/prompter.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -36,13 +37,13 @@ std::int32_t numberIn(const QLineEdit& field) { return nv::strToInt(field.text()
 
 } // namespace
 
-TfrmCap::TfrmCap(TForm1& form, QWidget* parent)
+TfrmCap::TfrmCap(nv::Prompter& prompter, nv::KeyCapcodeFields& keys, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_form(form) {
+      m_prompter(prompter), m_keys(keys) {
     setObjectName(QStringLiteral("frmCap"));
     setWindowTitle(QStringLiteral("Initial Capcode"));
     setModal(true);
-    m_events = new nv::ControlEvents([this](const std::string& message) { m_form.prompter().showError(message); },
+    m_events = new nv::ControlEvents([this](const std::string& message) { m_prompter.showError(message); },
                                      this);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Initial Capcode"), this);
@@ -122,7 +123,7 @@ void TfrmCap::edtStartEnter(QObject* /*Sender*/) { edtStart->clear(); }
 void TfrmCap::edtStartKeyPress(QObject* /*Sender*/, QChar& Key) {
     if (!nv::capcodeTextTooLong(static_cast<std::size_t>(edtStart->text().size()))) return;
     if (Key != QChar(nv::kBackspaceKey))
-        m_form.prompter().showBox(nv::kCapcodeTooLongMessage, nv::kWarningCaption, nv::BoxIcon::Stop,
+        m_prompter.showBox(nv::kCapcodeTooLongMessage, nv::kWarningCaption, nv::BoxIcon::Stop,
                                   nv::BoxButtons::RetryCancel);
     Key = QChar(nv::kBackspaceKey);
 }
@@ -135,7 +136,7 @@ void TfrmCap::edtStartExit(QObject* /*Sender*/) {
     const std::int64_t start = numberIn(*edtStart);
     const std::int64_t step = cboStep->currentIndex() + 1;
     if (start >= nv::kMinCapcode && start + kStepsChecked * step <= nv::kMaxCapcode) return;
-    m_form.prompter().showMessage(nv::kCapcodeRangeMessage);
+    m_prompter.showMessage(nv::kCapcodeRangeMessage);
     edtStart->setText(QString::fromLatin1(kStartShown));
     m_events->refocus(edtStart);
     edtStart->selectAll();
@@ -148,7 +149,7 @@ void TfrmCap::btnOKClick() {
     // user can choose a smaller start or step.
     QString text = capcodeDigits(nv::strToInt(nv::trimmed(edtStart->text().toStdString())));
     for (int i = 0; i < nv::kKeyCount; ++i) {
-        QLineEdit* field = m_form.edtAddr[i];
+        QLineEdit* field = m_keys.capcodeField(i);
         if (field == nullptr) continue;
         field->setText(text);
         const std::int64_t step = cboStep->currentIndex() + 1;
@@ -156,7 +157,7 @@ void TfrmCap::btnOKClick() {
         const bool stored = nv::checkCapcodeText(field->text().toStdString()).check == nv::CapcodeCheck::Valid;
         // Every accepted key redraws all nineteen fields from the image, so
         // each field is set just before its own leave rule runs.
-        m_form.edtAddrExit(field);
+        m_keys.leaveCapcodeField(*field);
         if (!stored) return;
     }
     accept();

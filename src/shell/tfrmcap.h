@@ -1,7 +1,7 @@
 #pragma once
 // The Initial Capcode dialog: gives all nineteen keys their capcodes in one go,
-// from a start value and a step. Every key is filled through the main window's
-// own capcode field and its leave rule, so a filled key is checked and stored
+// from a start value and a step. Every key is filled through the key page's own
+// capcode field and its leave rule, so a filled key is checked and stored
 // exactly as if the user had typed it.
 
 #include <QDialog>
@@ -10,17 +10,17 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class TForm1;
-
 namespace nv {
 class ControlEvents;
-}
+class KeyCapcodeFields;
+class Prompter;
+} // namespace nv
 
 class TfrmCap : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmCap(TForm1& form, QWidget* parent = nullptr);
+    TfrmCap(nv::Prompter& prompter, nv::KeyCapcodeFields& keys, QWidget* parent = nullptr);
 
     QGroupBox* GroupBox1 = nullptr;
     QLineEdit* edtStart = nullptr;
@@ -39,6 +39,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TForm1& m_form;
+    nv::Prompter& m_prompter;
+    nv::KeyCapcodeFields& m_keys;
     nv::ControlEvents* m_events = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "shell/window_ui_hooks.h"
 
 #include "shell/panel_status_bar.h"
-#include "shell/prompter.h"
+#include "common/prompter.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>

@@ -93,19 +93,6 @@ TEST(CapcodeExit, UnknownFieldIndexWritesNothing) {
     for (int k = 0; k < kKeyCount; ++k) EXPECT_EQ(keyCapcode(image, k), keyCapcode(before, k));
 }
 
-TEST(CapcodeEnter, MovesToTheNextKeyAndItsPage) {
-    struct Row { int from; int to; KeyPage page; };
-    const Row rows[] = {
-        {0, 1, KeyPage::Database1},    {7, 8, KeyPage::Database2},
-        {15, 16, KeyPage::FunctionKeys}, {17, 18, KeyPage::FunctionKeys},
-        {18, 0, KeyPage::Database1},
-    };
-    for (const auto& r : rows) {
-        EXPECT_EQ(nextCapcodeKey(r.from), r.to) << r.from;
-        EXPECT_EQ(pageOfKey(nextCapcodeKey(r.from)), r.page) << r.from;
-    }
-}
-
 TEST(CapcodeGuard, TriggersOnlyBeyondSevenCharacters) {
     EXPECT_FALSE(capcodeTextTooLong(7));
     EXPECT_TRUE(capcodeTextTooLong(8));

@@ -1,3 +1,4 @@
+#include "config/image_file.h"
 #include "config/unit_image.h"
 #include "link/device_read.h"
 #include "link/frame_layer.h"

@@ -2,6 +2,7 @@
 
 #include "shell/command_line.h"
 #include "shell/tpassworddlg.h"
+#include "named_control.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -44,7 +45,7 @@ using S29Option = WindowFixture;
 
 std::vector<std::string> systemMenuShows(const TForm1& window) {
     std::vector<std::string> shown;
-    for (QAction* a : window.System1->actions())
+    for (QAction* a : named<QMenu>(window, "System1")->actions())
         if (a->isVisible()) shown.push_back(a->text().toStdString());
     return shown;
 }
@@ -52,18 +53,18 @@ std::vector<std::string> systemMenuShows(const TForm1& window) {
 TEST_F(S29Option, ShowsBothModeItemsWhoseSwitchStillAsksForThePassword) {
     window->showModeSwitches();
     EXPECT_EQ(systemMenuShows(*window), (std::vector<std::string>{"Normal Mode", "S29 Mode", "System"}));
-    EXPECT_TRUE(window->NormalMode1->isChecked());
-    EXPECT_EQ(window->ProgramMode, 0);
+    EXPECT_TRUE(named<QAction>(*window, "NormalMode1")->isChecked());
+    EXPECT_EQ(window->programMode(), ProgramMode::Normal);
 
     // A wrong password leaves the window in Normal Mode.
     bool asked = false;
-    QTimer::singleShot(0, window->PasswordDlg, [&] {
-        asked = QApplication::activeModalWidget() == window->PasswordDlg;
-        window->PasswordDlg->reject();
+    QTimer::singleShot(0, named<TPasswordDlg>(*window, "PasswordDlg"), [&] {
+        asked = QApplication::activeModalWidget() == named<TPasswordDlg>(*window, "PasswordDlg");
+        named<TPasswordDlg>(*window, "PasswordDlg")->reject();
     });
-    window->S29Mode1->trigger();
+    named<QAction>(*window, "S29Mode1")->trigger();
     EXPECT_TRUE(asked);
-    EXPECT_EQ(window->ProgramMode, 0);
+    EXPECT_EQ(window->programMode(), ProgramMode::Normal);
 }
 
 } // namespace

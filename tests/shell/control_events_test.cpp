@@ -4,7 +4,7 @@
 // window's own controls only, clicks are the user's, and an error escaping a
 // handler is reported instead of unwinding through Qt.
 
-#include "shell/control_events.h"
+#include "widgets/control_events.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,16 @@
 // Link, Write, Read and Reset through the real window, headless, against the
 // simulated unit on a pseudo-terminal behind COM 1.
 
+#include "synth/gui/system_page_editor.h"
+#include "shell/key_pages.h"
 #include "link/block_transfer.h"
 #include "link/connection_attempts.h"
-#include "shell/memo_edit.h"
+#include "widgets/memo_edit.h"
 #include "shell/window_ui_hooks.h"
 #include "sim/factory_memory.h"
 #include "sim/pty_server.h"
 #include "support/device_rig.h"
+#include "named_control.h"
 #include "unit_window_fixture.h"
 
 #include <QAction>
@@ -52,20 +55,20 @@ std::map<std::string, std::string> controlValues(const QWidget& window) {
 using DeviceCommands = UnitWindowFixture;
 
 TEST_F(DeviceCommands, CommandsStartDisabledWhileTheToolbarButtonsStayActive) {
-    EXPECT_FALSE(window->Write1->isEnabled());
-    EXPECT_FALSE(window->Read1->isEnabled());
-    EXPECT_FALSE(window->btReset->isEnabled());
-    EXPECT_TRUE(window->SpeedButton5->isEnabled());
-    EXPECT_TRUE(window->SpeedButton6->isEnabled());
+    EXPECT_FALSE(named<QAction>(*window, "Write1")->isEnabled());
+    EXPECT_FALSE(named<QAction>(*window, "Read1")->isEnabled());
+    EXPECT_FALSE(named<QPushButton>(*window, "btReset")->isEnabled());
+    EXPECT_TRUE(named<QToolButton>(*window, "SpeedButton5")->isEnabled());
+    EXPECT_TRUE(named<QToolButton>(*window, "SpeedButton6")->isEnabled());
 }
 
 TEST_F(DeviceCommands, LinkFindsTheUnitAndEnablesReadAndWrite) {
     startUnit();
     link(*window);
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kConnectionSuccess});
-    EXPECT_TRUE(window->Write1->isEnabled());
-    EXPECT_TRUE(window->Read1->isEnabled());
-    EXPECT_EQ(window->lblVersion->text(), "1.05");
+    EXPECT_TRUE(named<QAction>(*window, "Write1")->isEnabled());
+    EXPECT_TRUE(named<QAction>(*window, "Read1")->isEnabled());
+    EXPECT_EQ(named<QLabel>(*window, "lblVersion")->text(), "1.05");
     EXPECT_FALSE(window->commPort().IsOpen());
     EXPECT_EQ(window->statusText(), " Ready");
 }
@@ -74,7 +77,7 @@ TEST_F(DeviceCommands, LinkToAnUnprogrammedUnitPassesIdentification) {
     startUnit({}, /*blank=*/true);
     link(*window);
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kConnectionSuccess});
-    EXPECT_TRUE(window->Read1->isEnabled());
+    EXPECT_TRUE(named<QAction>(*window, "Read1")->isEnabled());
 }
 
 TEST_F(DeviceCommands, LinkToAUnitThatFailsIdentificationLeavesReadDisabled) {
@@ -96,8 +99,8 @@ TEST_F(DeviceCommands, LinkToAUnitThatFailsIdentificationLeavesReadDisabled) {
         openWindowOnSimulatedUnit(c.faults);
         link(*window);
         EXPECT_EQ(prompter.texts(), c.messages);
-        EXPECT_FALSE(window->Read1->isEnabled());
-        EXPECT_EQ(window->Write1->isEnabled(), c.write);
+        EXPECT_FALSE(named<QAction>(*window, "Read1")->isEnabled());
+        EXPECT_EQ(named<QAction>(*window, "Write1")->isEnabled(), c.write);
         EXPECT_FALSE(window->commPort().IsOpen());
     }
 }
@@ -106,28 +109,28 @@ TEST_F(DeviceCommands, WrittenValuesComeBackIntoAFreshWindowAndResetFollows) {
     startUnit();
     link(*window);
     // Keys and configuration edited as a user would.
-    window->edtAddr[3]->setFocus(Qt::OtherFocusReason);
-    QTest::keyClicks(window->edtAddr[3], "1654321");
+    window->keyPages().edtAddr[3]->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(window->keyPages().edtAddr[3], "1654321");
     window->parkFocus();
-    window->cboType[1]->setCurrentIndex(1);
-    window->runClick(window->cboType[1]);
-    window->cboFunBit[18]->setCurrentIndex(3);
-    window->runClick(window->cboFunBit[18]);
-    window->cboBaud->setCurrentIndex(2);
-    window->runClick(window->cboBaud);
-    window->cboLEDMode->setCurrentIndex(0);
-    window->runClick(window->cboLEDMode);
-    window->cboHeartBeat->setCurrentIndex(window->cboHeartBeat->count() - 1);
-    window->runClick(window->cboHeartBeat);
-    window->setBoxChecked(window->chkSTE, !window->chkSTE->isChecked());
-    window->setBoxChecked(window->chkWaveOut, !window->chkWaveOut->isChecked());
+    window->keyPages().cboType[1]->setCurrentIndex(1);
+    window->runClick(window->keyPages().cboType[1]);
+    window->keyPages().cboFunBit[18]->setCurrentIndex(3);
+    window->runClick(window->keyPages().cboFunBit[18]);
+    named<QComboBox>(*window, "cboBaud")->setCurrentIndex(2);
+    window->runClick(named<QComboBox>(*window, "cboBaud"));
+    named<QComboBox>(*window, "cboLEDMode")->setCurrentIndex(0);
+    window->runClick(named<QComboBox>(*window, "cboLEDMode"));
+    named<QComboBox>(*window, "cboHeartBeat")->setCurrentIndex(named<QComboBox>(*window, "cboHeartBeat")->count() - 1);
+    window->runClick(named<QComboBox>(*window, "cboHeartBeat"));
+    window->setBoxChecked(named<QCheckBox>(*window, "chkSTE"), !named<QCheckBox>(*window, "chkSTE")->isChecked());
+    window->setBoxChecked(named<QCheckBox>(*window, "chkWaveOut"), !named<QCheckBox>(*window, "chkWaveOut")->isChecked());
     QCoreApplication::processEvents();
     const auto written = controlValues(*window);
     ASSERT_EQ(written.at("edtAddr4"), "1654321");
 
-    window->SpeedButton6->click();  // "Transfer Data"
+    named<QToolButton>(*window, "SpeedButton6")->click();  // "Transfer Data"
     ASSERT_EQ(prompter.texts(), (std::vector<std::string>{msg::kConnectionSuccess, msg::kTransmitSuccess}));
-    EXPECT_TRUE(window->btReset->isEnabled());
+    EXPECT_TRUE(named<QPushButton>(*window, "btReset")->isEnabled());
     EXPECT_TRUE(window->commPort().IsOpen());
 
     // What the unit stores: the settings, and a model record carrying the sum
@@ -139,11 +142,11 @@ TEST_F(DeviceCommands, WrittenValuesComeBackIntoAFreshWindowAndResetFollows) {
     const auto record = unitBytes(kModelRecordAddress, kModelRecordSize);
     EXPECT_EQ(record.at(15) | (record.at(16) << 8), static_cast<int>((s + 1844u * 255u) % 65536u));
 
-    window->btReset->click();
+    named<QPushButton>(*window, "btReset")->click();
     EXPECT_EQ(window->statusText(), QString::fromLatin1(msg::kResetSuccess));
-    EXPECT_FALSE(window->btReset->isEnabled());
+    EXPECT_FALSE(named<QPushButton>(*window, "btReset")->isEnabled());
     // The reset text is no transfer to show progress of: the bar is empty.
-    EXPECT_EQ(window->PB1->value(), 0);
+    EXPECT_EQ(named<QProgressBar>(*window, "PB1")->value(), 0);
 
     // A fresh window reads it all back.
     window.reset();
@@ -151,11 +154,11 @@ TEST_F(DeviceCommands, WrittenValuesComeBackIntoAFreshWindowAndResetFollows) {
     window = std::make_unique<TForm1>(prompter);
     show();
     shortenWaits(*window);
-    window->SpeedButton5->click();  // "Read Data "
+    named<QToolButton>(*window, "SpeedButton5")->click();  // "Read Data "
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kReadSuccess});
     const auto read = controlValues(*window);
     for (const auto& [name, value] : written) EXPECT_EQ(read.at(name), value) << name;
-    EXPECT_EQ(window->lblVersion->text(), "1.05");
+    EXPECT_EQ(named<QLabel>(*window, "lblVersion")->text(), "1.05");
     EXPECT_FALSE(window->commPort().IsOpen());
 }
 
@@ -163,31 +166,31 @@ TEST_F(DeviceCommands, CorruptedReadBackIsReportedWithThePortLeftOpen) {
     sim::Faults corrupt;
     corrupt.corruptReads = true;
     startUnit(corrupt);
-    window->SpeedButton6->click();
+    named<QToolButton>(*window, "SpeedButton6")->click();
     // connect 0x81, erase 0x82, configuration write 0x83 and its read-back 0x84
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Read Error! Htag = 132"});
     EXPECT_TRUE(window->commPort().IsOpen());
-    EXPECT_TRUE(window->Write1->isEnabled());
-    EXPECT_FALSE(window->btReset->isEnabled());
+    EXPECT_TRUE(named<QAction>(*window, "Write1")->isEnabled());
+    EXPECT_FALSE(named<QPushButton>(*window, "btReset")->isEnabled());
 }
 
 TEST_F(DeviceCommands, DiziModelZeroIsWarnedBeforeReadSuccess) {
     sim::Faults zero;
     zero.diziModelZero = true;
     startUnit(zero);
-    window->SpeedButton5->click();
+    named<QToolButton>(*window, "SpeedButton5")->click();
     ASSERT_EQ(prompter.boxes.size(), 2u);
     EXPECT_EQ(prompter.boxes[0].text, "This model is not NV820 Zeda. This model is NV820. \n");
     EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::Exclamation);
     EXPECT_EQ(prompter.boxes[1].text, msg::kReadSuccess);
-    EXPECT_TRUE(window->Read1->isEnabled());
+    EXPECT_TRUE(named<QAction>(*window, "Read1")->isEnabled());
 }
 
 TEST_F(DeviceCommands, BlankDatabaseIsNeitherWrittenNorVerified) {
     startUnit();
     window->image().databaseImage.fill(0xFF);
     window->image().loadKeysFromDatabase();
-    window->SpeedButton6->click();
+    named<QToolButton>(*window, "SpeedButton6")->click();
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kTransmitSuccess});
     EXPECT_EQ(requestCount(), 6u);  // connect, erase, two writes, two read-backs
     EXPECT_EQ(unitBytes(kDatabaseAddress, kBlockSize), std::vector<Byte>(kBlockSize, 0xFF));
@@ -200,11 +203,11 @@ TEST_F(DeviceCommands, FileCommandsWaitWhileAWriteWaitsForTheUnit) {
     const auto configBefore = window->image().workingConfig;
     // Pressed during the Write's first wait for the unit, as a user could.
     QTimer::singleShot(0, window.get(), [this] {
-        window->SpeedButton3->click();  // Open
-        window->SpeedButton4->click();  // Save
-        window->Restoreallfactorysettings1->trigger();
+        named<QToolButton>(*window, "SpeedButton3")->click();  // Open
+        named<QToolButton>(*window, "SpeedButton4")->click();  // Save
+        named<QAction>(*window, "Restoreallfactorysettings1")->trigger();
     });
-    window->SpeedButton6->click();
+    named<QToolButton>(*window, "SpeedButton6")->click();
     EXPECT_TRUE(prompter.dialogs.empty());
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kTransmitSuccess});
     EXPECT_EQ(window->image().workingConfig, configBefore);
@@ -214,7 +217,7 @@ TEST_F(DeviceCommands, FileCommandsWaitWhileAWriteWaitsForTheUnit) {
     const unsigned sum = std::accumulate(unitConfig.begin(), unitConfig.end(), 0u) % 65536u;
     EXPECT_EQ(model[15] | (model[16] << 8), static_cast<int>(sum));
 
-    window->SpeedButton3->click();  // once the transfer has ended, Open runs again
+    named<QToolButton>(*window, "SpeedButton3")->click();  // once the transfer has ended, Open runs again
     EXPECT_EQ(prompter.dialogs.size(), 1u);
 }
 
@@ -222,34 +225,34 @@ TEST_F(DeviceCommands, RefusedEraseSaysTheUnitMayBeErased) {
     sim::Faults refuse;
     refuse.rejectCommand = cmd::kErase;
     startUnit(refuse);
-    window->SpeedButton6->click();
+    named<QToolButton>(*window, "SpeedButton6")->click();
     ASSERT_EQ(prompter.texts(), std::vector<std::string>{msg::kEraseFailed});
     EXPECT_EQ(prompter.boxes[0].caption, "NV820 Zeda");
     EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::Exclamation);
     EXPECT_EQ(window->statusText().toStdString(), msg::kWriteFailedStatus);
-    EXPECT_TRUE(window->Write1->isEnabled());
-    EXPECT_FALSE(window->btReset->isEnabled());
-    EXPECT_EQ(window->PB1->value(), 0);
+    EXPECT_TRUE(named<QAction>(*window, "Write1")->isEnabled());
+    EXPECT_FALSE(named<QPushButton>(*window, "btReset")->isEnabled());
+    EXPECT_EQ(named<QProgressBar>(*window, "PB1")->value(), 0);
 }
 
 TEST_F(DeviceCommands, ReadFromAnErasedUnitKeepsTheWindow) {
     startUnit({}, /*blank=*/true);
-    window->edtAddr[0]->setText("1111111");
-    window->lblVersion->setText("1.02");
+    window->keyPages().edtAddr[0]->setText("1111111");
+    named<QLabel>(*window, "lblVersion")->setText("1.02");
     const auto before = controlValues(*window);
-    window->SpeedButton5->click();
+    named<QToolButton>(*window, "SpeedButton5")->click();
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kNoConfiguration});
     EXPECT_EQ(controlValues(*window), before);
-    EXPECT_EQ(window->lblVersion->text(), "1.02");
+    EXPECT_EQ(named<QLabel>(*window, "lblVersion")->text(), "1.02");
     EXPECT_EQ(window->statusText(), " Ready");
-    EXPECT_TRUE(window->Read1->isEnabled());
+    EXPECT_TRUE(named<QAction>(*window, "Read1")->isEnabled());
 }
 
 TEST_F(DeviceCommands, ReadFromAMissingUnitSaysSoAndKeepsTheWindow) {
-    window->edtAddr[0]->setText("1111111");
+    window->keyPages().edtAddr[0]->setText("1111111");
     const auto before = controlValues(*window);
     std::filesystem::create_symlink("/nonexistent/tty", portsFolder() / "COM1");
-    window->SpeedButton5->click();
+    named<QToolButton>(*window, "SpeedButton5")->click();
     EXPECT_EQ(prompter.texts(), (std::vector<std::string>{msg::kOpenPortInUse, msg::kBoardNotFound}));
     EXPECT_EQ(controlValues(*window), before);
     EXPECT_EQ(window->statusText(), " Ready");

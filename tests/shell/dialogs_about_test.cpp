@@ -5,6 +5,7 @@
 #include "shell/tconfig_pwddlg.h"
 #include "shell/tfrmcap.h"
 #include "shell/tpassworddlg.h"
+#include "named_control.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -20,14 +21,14 @@ namespace {
 class AboutAndDialogs : public WindowFixture {};
 
 TEST_F(AboutAndDialogs, AboutShowsNameAndVersionModallyAndOkClosesIt) {
-    TAboutBox& about = *window->AboutBox;
+    TAboutBox& about = *named<TAboutBox>(*window, "AboutBox");
     bool wasModal = false;
     QTimer::singleShot(0, &about, [&] {
         wasModal = QApplication::activeModalWidget() == &about;
         QTest::keyClick(&about, Qt::Key_Return);  // OK is the default button
         if (about.isVisible()) about.reject();
     });
-    window->About1->trigger();
+    named<QAction>(*window, "About1")->trigger();
     EXPECT_TRUE(wasModal);
     EXPECT_FALSE(about.isVisible());
     EXPECT_EQ(about.windowTitle().toStdString(), "About");
@@ -39,8 +40,8 @@ TEST_F(AboutAndDialogs, AboutShowsNameAndVersionModallyAndOkClosesIt) {
 TEST_F(AboutAndDialogs, TheDialogsComeAfterTheWindowInTheirOrderAndStay) {
     const QList<QDialog*> found = window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
     const std::vector<QDialog*> created(found.begin(), found.end());
-    const std::vector<QDialog*> expected{window->AboutBox, window->Config_PwdDlg, window->frmCap,
-                                         window->PasswordDlg, window->frmConn};
+    const std::vector<QDialog*> expected{named<TAboutBox>(*window, "AboutBox"), named<TConfig_PwdDlg>(*window, "Config_PwdDlg"), named<TfrmCap>(*window, "frmCap"),
+                                         named<TPasswordDlg>(*window, "PasswordDlg"), named<nv::TfrmConn>(*window, "frmConn")};
     EXPECT_EQ(created, expected);
     for (QDialog* dialog : created) EXPECT_FALSE(dialog->isVisible());
 }

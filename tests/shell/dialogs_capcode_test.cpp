@@ -2,8 +2,11 @@
 // check, the fill of all nineteen keys through the window's own capcode
 // fields, and what the dialog keeps between openings.
 
+#include "synth/gui/system_page_editor.h"
+#include "shell/key_pages.h"
 #include "config/editing_rules.h"
 #include "shell/tfrmcap.h"
+#include "named_control.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -23,7 +26,7 @@ namespace {
 
 class CapcodeDialog : public WindowFixture {
 protected:
-    TfrmCap& dialog() { return *window->frmCap; }
+    TfrmCap& dialog() { return *named<TfrmCap>(*window, "frmCap"); }
 
     void open() {
         dialog().show();
@@ -61,7 +64,7 @@ protected:
     // leave check runs before the fill, as for a user.
     void clickOK() { QTest::mouseClick(dialog().btnOK, Qt::LeftButton); }
 
-    std::string keyField(int key) { return window->edtAddr[key]->text().toStdString(); }
+    std::string keyField(int key) { return window->keyPages().edtAddr[key]->text().toStdString(); }
     std::string keyStored(int key) {
         return std::string(window->image().keyTable[static_cast<std::size_t>(key)].capcode, 7);
     }
@@ -212,7 +215,7 @@ TEST_F(CapcodeDialog, EveryOpeningFromTheMenuShowsTheDefaultStartWithTheFocusInI
             ending();
             dialog().reject();
         });
-        window->SetCapcode1->trigger();
+        named<QAction>(*window, "SetCapcode1")->trigger();
         EXPECT_EQ(shown, "1234560");
         EXPECT_EQ(focus, dialog().edtStart) << (focus ? focus->objectName().toStdString() + " " + focus->metaObject()->className() : "none");
     }
@@ -252,7 +255,7 @@ TEST_F(CapcodeDialog, InitialCapcodeInTheMenuShowsItModally) {
         clickOK();
         if (dialog().isVisible()) dialog().reject();
     });
-    window->SetCapcode1->trigger();
+    named<QAction>(*window, "SetCapcode1")->trigger();
     EXPECT_TRUE(wasModal);
     EXPECT_EQ(keyStored(18), "0001036");
 }

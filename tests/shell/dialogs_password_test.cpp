@@ -3,6 +3,7 @@
 
 #include "shell/tconfig_pwddlg.h"
 #include "shell/tpassworddlg.h"
+#include "named_control.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ protected:
         QTest::keyClicks(dialog.edtPwd, QString::fromLatin1(password));
         QTest::keyClick(dialog.edtPwd, Qt::Key_Return);
     }
-    bool systemTabShown() const { return window->pacCapMsg->isTabVisible(window->pacCapMsg->indexOf(window->tabSystem)); }
+    bool systemTabShown() const { return named<QTabWidget>(*window, "pacCapMsg")->isTabVisible(named<QTabWidget>(*window, "pacCapMsg")->indexOf(named<QWidget>(*window, "tabSystem"))); }
     std::size_t errorBoxes() const {
         std::size_t count = 0;
         for (const auto& box : prompter.boxes) if (box.text == kPasswordErrorMessage) ++count;
@@ -38,7 +39,7 @@ protected:
 };
 
 TEST_F(PasswordDialogs, AWrongPasswordIsReportedAndClearedForAnotherTry) {
-    PasswordDialog& dialog = *window->Config_PwdDlg;
+    PasswordDialog& dialog = *named<TConfig_PwdDlg>(*window, "Config_PwdDlg");
     open(dialog);
     enter(dialog, "mint_owl");  // the comparison minds case
     ASSERT_EQ(prompter.boxes.size(), 1u);
@@ -53,15 +54,15 @@ TEST_F(PasswordDialogs, AWrongPasswordIsReportedAndClearedForAnotherTry) {
 }
 
 TEST_F(PasswordDialogs, SystemPasswordShowsTheTabAndKeepsTheCountAcrossOpenings) {
-    PasswordDialog& dialog = *window->Config_PwdDlg;
-    QWidget* pageBefore = window->pacCapMsg->currentWidget();
+    PasswordDialog& dialog = *named<TConfig_PwdDlg>(*window, "Config_PwdDlg");
+    QWidget* pageBefore = named<QTabWidget>(*window, "pacCapMsg")->currentWidget();
     open(dialog);
     enter(dialog, "wrong");
     enter(dialog, "Mint_Owl ");
     enter(dialog, "Mint_Owl");
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(systemTabShown());
-    EXPECT_EQ(window->pacCapMsg->currentWidget(), pageBefore);
+    EXPECT_EQ(named<QTabWidget>(*window, "pacCapMsg")->currentWidget(), pageBefore);
     EXPECT_EQ(dialog.failureCount(), 2);
 
     // The count stayed at two: one more wrong try closes the dialog.
@@ -74,13 +75,13 @@ TEST_F(PasswordDialogs, SystemPasswordShowsTheTabAndKeepsTheCountAcrossOpenings)
 }
 
 TEST_F(PasswordDialogs, S29PasswordSwitchesModeAndClearsTheCount) {
-    PasswordDialog& dialog = *window->PasswordDlg;
+    PasswordDialog& dialog = *named<TPasswordDlg>(*window, "PasswordDlg");
     open(dialog);
     enter(dialog, "a");
     enter(dialog, "b");
     enter(dialog, "Mint_Owl");
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(window->ProgramMode, 1);
+    EXPECT_EQ(window->programMode(), ProgramMode::S29);
     EXPECT_EQ(dialog.failureCount(), 0);
 
     // Three wrong tries are needed again before it closes.
@@ -90,7 +91,7 @@ TEST_F(PasswordDialogs, S29PasswordSwitchesModeAndClearsTheCount) {
     EXPECT_TRUE(dialog.isVisible());
     enter(dialog, "c");
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(window->ProgramMode, 1);
+    EXPECT_EQ(window->programMode(), ProgramMode::S29);
     EXPECT_EQ(errorBoxes(), 5u);
 }
 
@@ -99,7 +100,7 @@ TEST_F(PasswordDialogs, ThreeWrongTriesCloseWithNothingUnlockedAndCancelKeepsThe
         const char* name;
         PasswordDialog* dialog;
     };
-    const Row rows[] = {{"System", window->Config_PwdDlg}, {"S29", window->PasswordDlg}};
+    const Row rows[] = {{"System", named<TConfig_PwdDlg>(*window, "Config_PwdDlg")}, {"S29", named<TPasswordDlg>(*window, "PasswordDlg")}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         PasswordDialog& dialog = *row.dialog;
@@ -120,11 +121,11 @@ TEST_F(PasswordDialogs, ThreeWrongTriesCloseWithNothingUnlockedAndCancelKeepsThe
         EXPECT_EQ(dialog.failureCount(), 0);
     }
     EXPECT_FALSE(systemTabShown());
-    EXPECT_EQ(window->ProgramMode, 0);
+    EXPECT_EQ(window->programMode(), ProgramMode::Normal);
 }
 
 TEST_F(PasswordDialogs, ThePasswordShowsAsAsterisks) {
-    QLineEdit* field = window->PasswordDlg->edtPwd;
+    QLineEdit* field = named<TPasswordDlg>(*window, "PasswordDlg")->edtPwd;
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
     EXPECT_EQ(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field), '*');
 }
@@ -132,13 +133,13 @@ TEST_F(PasswordDialogs, ThePasswordShowsAsAsterisks) {
 TEST_F(PasswordDialogs, SystemInTheMenuShowsTheDialogModallyEveryTime) {
     for (int opening = 0; opening < 2; ++opening) {
         bool wasModal = false;
-        QTimer::singleShot(0, window->Config_PwdDlg, [&] {
-            PasswordDialog& dialog = *window->Config_PwdDlg;
+        QTimer::singleShot(0, named<TConfig_PwdDlg>(*window, "Config_PwdDlg"), [&] {
+            PasswordDialog& dialog = *named<TConfig_PwdDlg>(*window, "Config_PwdDlg");
             wasModal = QApplication::activeModalWidget() == &dialog;
             enter(dialog, "Mint_Owl");
             if (dialog.isVisible()) dialog.reject();
         });
-        window->System2->trigger();
+        named<QAction>(*window, "System2")->trigger();
         EXPECT_TRUE(wasModal) << opening;
         EXPECT_TRUE(systemTabShown());
     }
@@ -146,15 +147,15 @@ TEST_F(PasswordDialogs, SystemInTheMenuShowsTheDialogModallyEveryTime) {
 
 TEST_F(PasswordDialogs, S29ModeItemShowsItsDialogModally) {
     bool wasModal = false;
-    QTimer::singleShot(0, window->PasswordDlg, [&] {
-        PasswordDialog& dialog = *window->PasswordDlg;
+    QTimer::singleShot(0, named<TPasswordDlg>(*window, "PasswordDlg"), [&] {
+        PasswordDialog& dialog = *named<TPasswordDlg>(*window, "PasswordDlg");
         wasModal = QApplication::activeModalWidget() == &dialog;
         enter(dialog, "Mint_Owl");
         if (dialog.isVisible()) dialog.reject();
     });
     window->S29Mode1Click();
     EXPECT_TRUE(wasModal);
-    EXPECT_EQ(window->ProgramMode, 1);
+    EXPECT_EQ(window->programMode(), ProgramMode::S29);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The editing controls of the key pages and the configuration page, driven by
 // keyboard and mouse on the real widgets.
 
+#include "shell/named_control.h"
 #include "editing_window.h"
 
 #include "config/editing_rules.h"
@@ -72,20 +73,20 @@ TEST_F(Editing, EnterMovesToTheNextKeysFieldAcrossPages) {
         QWidget* page;
     };
     const Row rows[] = {
-        {"edtAddr3", "edtAddr4", window->TabSheet1},
-        {"edtAddr8", "edtAddr9", window->TabSheet2},
-        {"edtAddr16", "edtAddr17", window->TabSheet5},
-        {"edtAddr19", "edtAddr1", window->TabSheet1},
+        {"edtAddr3", "edtAddr4", named<QWidget>(*window, "TabSheet1")},
+        {"edtAddr8", "edtAddr9", named<QWidget>(*window, "TabSheet2")},
+        {"edtAddr16", "edtAddr17", named<QWidget>(*window, "TabSheet5")},
+        {"edtAddr19", "edtAddr1", named<QWidget>(*window, "TabSheet1")},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.from);
         auto* from = control<QLineEdit>(row.from);
         auto* to = control<QLineEdit>(row.to);
-        window->pacCapMsg->setCurrentWidget(from->parentWidget()->parentWidget());
+        named<QTabWidget>(*window, "pacCapMsg")->setCurrentWidget(from->parentWidget()->parentWidget());
         from->setFocus(Qt::OtherFocusReason);
         QTest::keyClicks(from, "4321");
         QTest::keyClick(from, Qt::Key_Return);
-        EXPECT_EQ(window->pacCapMsg->currentWidget(), row.page);
+        EXPECT_EQ(named<QTabWidget>(*window, "pacCapMsg")->currentWidget(), row.page);
         EXPECT_EQ(focused(), to);
         EXPECT_EQ(text(to), "") << "the next field was entered";
         EXPECT_EQ(text(from), "0004321") << "the field was left and stored";
@@ -99,7 +100,7 @@ TEST_F(Editing, EnterOnARefusedCapcodeStaysInTheField) {
     QTest::keyClicks(from, "12a");
     QTest::keyClick(from, Qt::Key_Return);
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Please Input Decimal!"});
-    EXPECT_EQ(window->pacCapMsg->currentWidget(), window->TabSheet1);
+    EXPECT_EQ(named<QTabWidget>(*window, "pacCapMsg")->currentWidget(), named<QWidget>(*window, "TabSheet1"));
     EXPECT_EQ(focused(), from);
     EXPECT_EQ(keyCapcode(7), "1234567");
 }
@@ -148,7 +149,7 @@ TEST_F(Editing, ConfigurationCapcodesAreEditableOnlyWhileTheirMessageIsEnabled) 
     auto* ledText = control<QLineEdit>("edtOnString");
     auto* timeout = control<QLineEdit>("edtAddr52");
     auto* timeoutText = control<QLineEdit>("edtTimeoutMsg");
-    window->pacCapMsg->setCurrentWidget(window->TabSheet4);
+    named<QTabWidget>(*window, "pacCapMsg")->setCurrentWidget(named<QWidget>(*window, "TabSheet4"));
     EXPECT_FALSE(led->isEnabled());
     EXPECT_FALSE(ledText->isEnabled());
 
@@ -243,7 +244,7 @@ TEST_F(Editing, ShorterMessageLeavesZerosAndTheLengthCountsLineBreaksTwice) {
 TEST_F(Editing, UncheckingCannedEmptiesAndDisablesTheMemoAndClearsTheSlot) {
     auto* box = control<QCheckBox>("chkCan17");
     auto* memo = control<MemoEdit>("memCanMsg17");
-    window->pacCapMsg->setCurrentWidget(window->TabSheet5);
+    named<QTabWidget>(*window, "pacCapMsg")->setCurrentWidget(named<QWidget>(*window, "TabSheet5"));
     EXPECT_FALSE(memo->isEnabled());
     click(box);
     EXPECT_TRUE(memo->isEnabled());
@@ -294,7 +295,7 @@ TEST_F(Editing, KeyListsWriteTheirCodes) {
 }
 
 TEST_F(Editing, ConfigurationListsAndBoxesWriteTheirCodes) {
-    window->pacCapMsg->setCurrentWidget(window->TabSheet4);
+    named<QTabWidget>(*window, "pacCapMsg")->setCurrentWidget(named<QWidget>(*window, "TabSheet4"));
     choose(control<QComboBox>("cboRepTime"), 5);
     choose(control<QComboBox>("cboTimeout1"), 1);
     choose(control<QComboBox>("cboHeartBeat"), 7);
@@ -373,7 +374,7 @@ TEST_F(Editing, HeadTextWithoutZeroByteNeverSpillsIntoTheNextField) {
     window->refreshConfigPage();
     const auto ledHeader = headText(image(), HeadText::Led);
     auto* field = control<QLineEdit>("edtTimeoutMsg");
-    window->pacCapMsg->setCurrentWidget(window->TabSheet4);
+    named<QTabWidget>(*window, "pacCapMsg")->setCurrentWidget(named<QWidget>(*window, "TabSheet4"));
     field->setFocus(Qt::OtherFocusReason);
     field->end(false);
     QTest::keyClicks(field, "ZZ");
@@ -394,7 +395,7 @@ TEST_F(Editing, FrequencyFieldTakesDigitsOnlyAndEnterParksTheFocus) {
     EXPECT_EQ(prompter.boxes[0].text, "Please insert a numeric  !");
     EXPECT_EQ(prompter.boxes[0].caption, "Warning!");
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(focused(), window->Edit1);
+    EXPECT_EQ(focused(), named<QLineEdit>(*window, "Edit1"));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // Driving the window's editing controls as a user would: entering a field,
 // typing, leaving it, choosing a list item with the keyboard, clicking a box.
 
-#include "shell/memo_edit.h"
+#include "widgets/memo_edit.h"
 #include "window_fixture.h"
 
 #include <QApplication>

@@ -2,6 +2,7 @@
 // device commands read.
 
 #include "shell/panel_status_bar.h"
+#include "named_control.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -22,24 +23,24 @@ protected:
     std::map<std::string, bool> shown() const {
         TForm1& w = *window;
         return {
-            {"ToolBar1", w.ToolBar1->isVisible()},
-            {"GroupBox3", w.GroupBox3->isVisible()},
-            {"pacCapMsg", w.pacCapMsg->isVisible()},
-            {"lblFilename", w.lblFilename->isVisible()},
-            {"StatusBar1", w.StatusBar1->isVisible()},
-            {"groupNewFreq", w.groupNewFreq->isVisible()},
-            {"GroupBox16", w.GroupBox16->isVisible()},
-            {"File1", w.File1->menuAction()->isVisible()},
-            {"File2", w.File2->menuAction()->isVisible()},
-            {"Page1", w.Page1->menuAction()->isVisible()},
-            {"ToFlash2", w.ToFlash2->menuAction()->isVisible()},
-            {"Write1", w.Write1->isVisible()},
-            {"Read1", w.Read1->isVisible()},
-            {"System1", w.System1->menuAction()->isVisible()},
-            {"About1", w.About1->isVisible()},
-            {"NormalMode1 checked", w.NormalMode1->isChecked()},
-            {"S29Mode1 checked", w.S29Mode1->isChecked()},
-            {"ProgramMode 1", w.ProgramMode == 1},
+            {"ToolBar1", named<QWidget>(w, "ToolBar1")->isVisible()},
+            {"GroupBox3", named<QGroupBox>(w, "GroupBox3")->isVisible()},
+            {"pacCapMsg", named<QTabWidget>(w, "pacCapMsg")->isVisible()},
+            {"lblFilename", named<QLabel>(w, "lblFilename")->isVisible()},
+            {"StatusBar1", named<nv::PanelStatusBar>(w, "StatusBar1")->isVisible()},
+            {"groupNewFreq", named<QGroupBox>(w, "groupNewFreq")->isVisible()},
+            {"GroupBox16", named<QGroupBox>(w, "GroupBox16")->isVisible()},
+            {"File1", named<QMenu>(w, "File1")->menuAction()->isVisible()},
+            {"File2", named<QMenu>(w, "File2")->menuAction()->isVisible()},
+            {"Page1", named<QMenu>(w, "Page1")->menuAction()->isVisible()},
+            {"ToFlash2", named<QMenu>(w, "ToFlash2")->menuAction()->isVisible()},
+            {"Write1", named<QAction>(w, "Write1")->isVisible()},
+            {"Read1", named<QAction>(w, "Read1")->isVisible()},
+            {"System1", named<QMenu>(w, "System1")->menuAction()->isVisible()},
+            {"About1", named<QAction>(w, "About1")->isVisible()},
+            {"NormalMode1 checked", named<QAction>(w, "NormalMode1")->isChecked()},
+            {"S29Mode1 checked", named<QAction>(w, "S29Mode1")->isChecked()},
+            {"ProgramMode 1", w.programMode() == ProgramMode::S29},
         };
     }
 };
@@ -65,7 +66,7 @@ TEST_F(Modes, NormalModeAfterS29ModeBringsBackExactlyTheStartingState) {
     window->switchToS29Mode();
     window->NormalMode1Click();
     EXPECT_EQ(shown(), atStart);
-    EXPECT_EQ(window->ProgramMode, 0);
+    EXPECT_EQ(window->programMode(), ProgramMode::Normal);
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 // place and font by the window's outer size, fonts by the smaller ratio, the
 // docked bars at full width, and nothing else disturbed.
 
+#include "synth/gui/system_page_editor.h"
+#include "shell/key_pages.h"
 #include "shell/layout_baseline.h"
 #include "shell/panel_status_bar.h"
 #include "synth/gui/string_grid.h"
+#include "named_control.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -69,7 +72,7 @@ protected:
         QApplication::processEvents();
     }
     bool scaledByParentOrDocked(const QWidget* w) const {
-        return w == window->ToolBar1 || w == window->StatusBar1 || w == window->PB1 ||
+        return w == named<QWidget>(*window, "ToolBar1") || w == named<nv::PanelStatusBar>(*window, "StatusBar1") || w == named<QProgressBar>(*window, "PB1") ||
                w->parentWidget()->objectName() == QLatin1String("qt_tabwidget_stackedwidget");
     }
 };
@@ -114,7 +117,7 @@ TEST_F(Relayout, WideningAloneMovesAndWidensButKeepsEveryFont) {
     resizeOuter(QSize(outer.width() * 3 / 2, outer.height()));
     const double rx = static_cast<double>(outer.width() * 3 / 2) / outer.width();
 
-    QLineEdit* field = window->edtAddr[0];
+    QLineEdit* field = window->keyPages().edtAddr[0];
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->geometry(), QRect(scaleTrunc(74, rx), 50, scaleTrunc(67, rx), 26));
     for (const auto& [w, was] : design) EXPECT_EQ(fontSizeOf(*w), was.fontSize) << w->objectName().toStdString();
@@ -124,11 +127,11 @@ TEST_F(Relayout, ScalingByOneAndAHalfTruncatesFontSizes) {
     const QSize outer = designOuter();
     // Whole sizes on both sides, so both ratios come out at exactly 1.5 or just above.
     resizeOuter(QSize((outer.width() * 3 + 1) / 2, (outer.height() * 3 + 1) / 2));
-    QLineEdit* field = window->edtAddr[0];
-    QComboBox* funBit = window->cboFunBit[0];
+    QLineEdit* field = window->keyPages().edtAddr[0];
+    QComboBox* funBit = window->keyPages().cboFunBit[0];
     ASSERT_NE(field, nullptr);
     ASSERT_NE(funBit, nullptr);
-    EXPECT_EQ(fontSizeOf(*window->grpFreq), 19);  // 13 px
+    EXPECT_EQ(fontSizeOf(*named<QGroupBox>(*window, "grpFreq")), 19);  // 13 px
     EXPECT_EQ(fontSizeOf(*field), 22);            // 15 px
     EXPECT_EQ(fontSizeOf(*funBit), 18);           // 12 px
 }
@@ -142,7 +145,7 @@ TEST_F(Relayout, ReturningToTheDesignSizeRestoresEveryControlExactly) {
         resizeOuter(size);
     const std::map<QWidget*, Placed> after = placed();
     for (const auto& [w, was] : design) {
-        if (w == window->PB1) continue;  // sits on the status bar, placed by its drawing
+        if (w == named<QProgressBar>(*window, "PB1")) continue;  // sits on the status bar, placed by its drawing
         EXPECT_EQ(after.at(w), was) << w->objectName().toStdString() << " " << w->metaObject()->className();
     }
 }
@@ -183,23 +186,23 @@ TEST_F(Relayout, TheWindowShrinksNoFurtherThanKeepsEveryFontLegible) {
 }
 
 TEST_F(Relayout, ToolbarAndStatusBarStayDockedAndTheProgressBarReturnsToPanelZero) {
-    QTRY_VERIFY(window->PB1->isVisible());
+    QTRY_VERIFY(named<QProgressBar>(*window, "PB1")->isVisible());
     resizeOuter(designOuter() * 2);
     QWidget* client = window->centralWidget();
-    EXPECT_EQ(window->ToolBar1->geometry(), QRect(0, 0, client->width(), 54));
-    PanelStatusBar* bar = window->StatusBar1;
+    EXPECT_EQ(named<QWidget>(*window, "ToolBar1")->geometry(), QRect(0, 0, client->width(), 54));
+    PanelStatusBar* bar = named<nv::PanelStatusBar>(*window, "StatusBar1");
     QTRY_COMPARE(bar->geometry().bottom(), window->rect().bottom());
     EXPECT_EQ(bar->width(), window->width());
     EXPECT_EQ(bar->height(), 38);
 
     bar->repaint();
     const QRect panel = bar->drawRect(0);
-    EXPECT_EQ(window->PB1->parentWidget(), bar);
-    EXPECT_EQ(window->PB1->geometry(), QRect(panel.left(), panel.top(), 370, panel.height()));
+    EXPECT_EQ(named<QProgressBar>(*window, "PB1")->parentWidget(), bar);
+    EXPECT_EQ(named<QProgressBar>(*window, "PB1")->geometry(), QRect(panel.left(), panel.top(), 370, panel.height()));
 }
 
 TEST_F(Relayout, AResizeLeavesTheFieldBeingEditedAlone) {
-    QLineEdit* field = window->edtAddr[0];
+    QLineEdit* field = window->keyPages().edtAddr[0];
     ASSERT_NE(field, nullptr);
     field->setFocus(Qt::MouseFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), field);
@@ -208,18 +211,18 @@ TEST_F(Relayout, AResizeLeavesTheFieldBeingEditedAlone) {
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_EQ(field->text().toStdString(), "7");
     EXPECT_TRUE(prompter.boxes.empty());
-    EXPECT_TRUE(window->pacCapMsg->isVisible());
-    EXPECT_TRUE(window->grpFreq->isVisibleTo(window->TabSheet4));
+    EXPECT_TRUE(named<QTabWidget>(*window, "pacCapMsg")->isVisible());
+    EXPECT_TRUE(named<QGroupBox>(*window, "grpFreq")->isVisibleTo(named<QWidget>(*window, "TabSheet4")));
 }
 
 TEST_F(Relayout, InS29ModeThePagesStayHiddenAndComeBackScaledInNormalMode) {
     window->switchToS29Mode();
     resizeOuter(designOuter() * 2);
-    EXPECT_FALSE(window->pacCapMsg->isVisible());
-    EXPECT_FALSE(window->GroupBox3->isVisible());
+    EXPECT_FALSE(named<QTabWidget>(*window, "pacCapMsg")->isVisible());
+    EXPECT_FALSE(named<QGroupBox>(*window, "GroupBox3")->isVisible());
     window->NormalMode1Click();
-    EXPECT_TRUE(window->pacCapMsg->isVisible());
-    EXPECT_EQ(window->pacCapMsg->geometry(), QRect(10, 282, 1582, 850));
+    EXPECT_TRUE(named<QTabWidget>(*window, "pacCapMsg")->isVisible());
+    EXPECT_EQ(named<QTabWidget>(*window, "pacCapMsg")->geometry(), QRect(10, 282, 1582, 850));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // A prompter for window tests: keeps every box and file dialog in order and
 // answers from a script, so nothing modal ever blocks a headless test.
 
-#include "shell/prompter.h"
+#include "common/prompter.h"
 
 #include <deque>
 #include <optional>

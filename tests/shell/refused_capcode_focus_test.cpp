@@ -3,6 +3,9 @@
 // again (by the window manager), and with the mouse moving over the window's
 // background afterwards.
 
+#include "synth/gui/system_page_editor.h"
+#include "shell/key_pages.h"
+#include "shell/named_control.h"
 #include "editing_window.h"
 #include "real_box_prompter.h"
 
@@ -38,14 +41,14 @@ TEST_F(RefusedCapcodeWithRealBox, EnterKeepsTheFocusInTheFieldOnceTheBoxHasClose
         int key;
         QWidget* page;
     };
-    const Row rows[] = {{2, window->TabSheet1}, {7, window->TabSheet1}, {18, window->TabSheet5}};
+    const Row rows[] = {{2, named<QWidget>(*window, "TabSheet1")}, {7, named<QWidget>(*window, "TabSheet1")}, {18, named<QWidget>(*window, "TabSheet5")}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
-        QLineEdit* field = window->edtAddr[row.key];
-        QLineEdit* next = window->edtAddr[(row.key + 1) % kKeyCount];
+        QLineEdit* field = window->keyPages().edtAddr[row.key];
+        QLineEdit* next = window->keyPages().edtAddr[(row.key + 1) % kKeyCount];
         const QString nextText = next->text();
         prompter.texts.clear();
-        window->pacCapMsg->setCurrentWidget(row.page);
+        named<QTabWidget>(*window, "pacCapMsg")->setCurrentWidget(row.page);
         field->setFocus(Qt::MouseFocusReason);
         QTest::keyClicks(field, QStringLiteral("12a"));
         QTest::keyClick(field, Qt::Key_Return);
@@ -54,7 +57,7 @@ TEST_F(RefusedCapcodeWithRealBox, EnterKeepsTheFocusInTheFieldOnceTheBoxHasClose
 
         EXPECT_EQ(QApplication::focusWidget(), field);
         EXPECT_EQ(field->text().toStdString(), "12a") << "the refused text stays to be corrected";
-        EXPECT_EQ(window->pacCapMsg->currentWidget(), row.page);
+        EXPECT_EQ(named<QTabWidget>(*window, "pacCapMsg")->currentWidget(), row.page);
         EXPECT_EQ(next->text(), nextText) << "the next key's field was not entered";
 
         field->clear();  // gives up: the field shows its capcode again
@@ -63,7 +66,7 @@ TEST_F(RefusedCapcodeWithRealBox, EnterKeepsTheFocusInTheFieldOnceTheBoxHasClose
 }
 
 TEST_F(RefusedCapcodeWithRealBox, MouseMovesDoNotAskAgainWhileTheRefusedTextIsUnchanged) {
-    QLineEdit* field = window->edtAddr[0];
+    QLineEdit* field = window->keyPages().edtAddr[0];
     QWidget* background = window->centralWidget();
     const QPoint spot(250, 50);
     ASSERT_EQ(background->childAt(spot), nullptr);
@@ -77,7 +80,7 @@ TEST_F(RefusedCapcodeWithRealBox, MouseMovesDoNotAskAgainWhileTheRefusedTextIsUn
 
     // The box's OK button sat over this background.
     QTest::mouseMove(background, spot + QPoint(1, 0));
-    QTest::mouseMove(window->GroupBox3, QPoint(220, 30));
+    QTest::mouseMove(named<QGroupBox>(*window, "GroupBox3"), QPoint(220, 30));
     EXPECT_EQ(prompter.texts.size(), 1u);
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_EQ(field->text().toStdString(), "7");
@@ -91,7 +94,7 @@ TEST_F(RefusedCapcodeWithRealBox, MouseMovesDoNotAskAgainWhileTheRefusedTextIsUn
     QTest::keyClicks(field, QStringLiteral("99"));
     QTest::mouseMove(background, spot + QPoint(1, 0));
     EXPECT_EQ(prompter.texts.size(), 2u);
-    EXPECT_EQ(QApplication::focusWidget(), window->Edit1);
+    EXPECT_EQ(QApplication::focusWidget(), named<QLineEdit>(*window, "Edit1"));
     EXPECT_EQ(std::string(window->image().keyTable[0].capcode, 7), "0000099");
 }
 
@@ -104,38 +107,38 @@ TEST_F(PageSwitch, SwitchingPagesLeavesTheFieldAndEntersNoOtherField) {
         const char* how;
         std::function<void()> switchTo2;
     };
-    QTabBar* tabs = window->pacCapMsg->tabBar();
-    QLineEdit* field = window->edtAddr[2];
+    QTabBar* tabs = named<QTabWidget>(*window, "pacCapMsg")->tabBar();
+    QLineEdit* field = window->keyPages().edtAddr[2];
     const Row rows[] = {
         {"click on the tab", [&] { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center()); }},
         {"Ctrl+Tab", [&] { QTest::keyClick(field, Qt::Key_Tab, Qt::ControlModifier); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.how);
-        window->pacCapMsg->setCurrentWidget(window->TabSheet1);
+        named<QTabWidget>(*window, "pacCapMsg")->setCurrentWidget(named<QWidget>(*window, "TabSheet1"));
         typeAndLeave(field, QStringLiteral("1234562"));
         field->setFocus(Qt::MouseFocusReason);
         QTest::keyClicks(field, QStringLiteral("4321"));
         row.switchTo2();
-        EXPECT_EQ(window->pacCapMsg->currentWidget(), window->TabSheet2);
+        EXPECT_EQ(named<QTabWidget>(*window, "pacCapMsg")->currentWidget(), named<QWidget>(*window, "TabSheet2"));
         EXPECT_EQ(keyCapcode(2), "0004321") << "the field was left";
-        EXPECT_EQ(text(window->edtAddr[8]), "1234568") << "and no field of the new page was entered";
-        EXPECT_EQ(focused(), window->Edit1);
+        EXPECT_EQ(text(window->keyPages().edtAddr[8]), "1234568") << "and no field of the new page was entered";
+        EXPECT_EQ(focused(), named<QLineEdit>(*window, "Edit1"));
     }
     EXPECT_TRUE(prompter.boxes.empty());
 }
 
 TEST_F(PageSwitch, ARefusedCapcodeKeepsItsPage) {
-    QTabBar* tabs = window->pacCapMsg->tabBar();
-    QLineEdit* field = window->edtAddr[2];
+    QTabBar* tabs = named<QTabWidget>(*window, "pacCapMsg")->tabBar();
+    QLineEdit* field = window->keyPages().edtAddr[2];
     field->setFocus(Qt::MouseFocusReason);
     QTest::keyClicks(field, QStringLiteral("12a"));
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Please Input Decimal!"});
-    EXPECT_EQ(window->pacCapMsg->currentWidget(), window->TabSheet1);
+    EXPECT_EQ(named<QTabWidget>(*window, "pacCapMsg")->currentWidget(), named<QWidget>(*window, "TabSheet1"));
     EXPECT_EQ(focused(), field);
     EXPECT_EQ(text(field), "12a");
-    EXPECT_EQ(text(window->edtAddr[8]), "1234568");
+    EXPECT_EQ(text(window->keyPages().edtAddr[8]), "1234568");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "sim/pty_server.h"
 #include "support/device_rig.h"
 #include "support/s_records.h"
+#include "named_control.h"
 #include "unit_window_fixture.h"
 
 #include <QAction>
@@ -30,10 +31,10 @@ protected:
         startUnit();
         // The Connection dialog enables Write, then gives the focus back.
         link(*window);
-        ASSERT_TRUE(window->Write1->isEnabled());
+        ASSERT_TRUE(named<QAction>(*window, "Write1")->isEnabled());
         prompter.clear();
         window->switchToS29Mode();
-        ASSERT_EQ(window->ProgramMode, 1);
+        ASSERT_EQ(window->programMode(), ProgramMode::S29);
     }
 
     std::string imageFile(const std::string& text) {
@@ -44,7 +45,7 @@ protected:
     // File > Open, answering the dialog with path (or cancelling it).
     void open(std::optional<std::string> path) {
         prompter.fileAnswers.push_back(std::move(path));
-        window->Open2->trigger();
+        named<QAction>(*window, "Open2")->trigger();
     }
 };
 
@@ -54,28 +55,28 @@ TEST_F(S29ImageWindow, OpenedImageIsProgrammedAndNormalModeWritesTheConfiguratio
     open(path);
 
     ASSERT_EQ(prompter.dialogs.size(), 1u);
-    EXPECT_EQ(prompter.dialogs[0].request.initialFolder, window->StartFolder);
+    EXPECT_EQ(prompter.dialogs[0].request.initialFolder, window->startFolder());
     EXPECT_TRUE(prompter.dialogs[0].request.mustExist);
-    EXPECT_EQ(window->lblFilename->text().toStdString(), path);
+    EXPECT_EQ(named<QLabel>(*window, "lblFilename")->text().toStdString(), path);
     EXPECT_TRUE(prompter.boxes.empty());
     EXPECT_EQ(window->s29Image().ImageByteCount, 5u);
 
-    window->Write1->trigger();
+    named<QAction>(*window, "Write1")->trigger();
 
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kTransmitSuccess});
     const S29Image& image = window->s29Image().bytes;
     EXPECT_EQ(unitBytes(kS29ImageAddress, kS29ImageSize), std::vector<Byte>(image.begin(), image.end()));
     EXPECT_EQ(unitBytes(0xE0000, 4), (std::vector<Byte>{0xDE, 0xAD, 0xBE, 0xEF}));
     EXPECT_FALSE(window->commPort().IsOpen());
-    EXPECT_TRUE(window->Write1->isEnabled());
-    EXPECT_FALSE(window->btReset->isEnabled());
+    EXPECT_TRUE(named<QAction>(*window, "Write1")->isEnabled());
+    EXPECT_FALSE(named<QPushButton>(*window, "btReset")->isEnabled());
     EXPECT_EQ(window->statusText(), " Ready");
 
     // Back in Normal Mode, Write sends the configuration, not the image.
-    window->NormalMode1->trigger();
-    ASSERT_EQ(window->ProgramMode, 0);
+    named<QAction>(*window, "NormalMode1")->trigger();
+    ASSERT_EQ(window->programMode(), ProgramMode::Normal);
     prompter.clear();
-    window->Write1->trigger();
+    named<QAction>(*window, "Write1")->trigger();
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kTransmitSuccess});
     const auto& settings = window->image().workingConfig;
     const auto stored = unitBytes(kConfigAddress, kBlockSize);
@@ -84,25 +85,25 @@ TEST_F(S29ImageWindow, OpenedImageIsProgrammedAndNormalModeWritesTheConfiguratio
 
 TEST_F(S29ImageWindow, CancelledOpenKeepsTheImageButWriteAsksForAFile) {
     open(imageFile(imageFileText({s2Record(0xE0000, {1, 2, 3})})));
-    ASSERT_FALSE(window->lblFilename->text().isEmpty());
+    ASSERT_FALSE(named<QLabel>(*window, "lblFilename")->text().isEmpty());
     const ProgramImage loaded = window->s29Image();
 
     open(std::nullopt);
-    EXPECT_TRUE(window->lblFilename->text().isEmpty());
+    EXPECT_TRUE(named<QLabel>(*window, "lblFilename")->text().isEmpty());
     EXPECT_EQ(window->s29Image().bytes, loaded.bytes);
 
     const unsigned before = requestCount();
-    window->Write1->trigger();
+    named<QAction>(*window, "Write1")->trigger();
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kOpenFileFirst});
     EXPECT_EQ(requestCount(), before);
     EXPECT_EQ(unitBytes(0xEFE00, 2), (std::vector<Byte>{0x01, 0x05}));
-    EXPECT_TRUE(window->Write1->isEnabled());
+    EXPECT_TRUE(named<QAction>(*window, "Write1")->isEnabled());
 }
 
 // The table file's Open narrows the shared dialog to table files; an image
 // file must still be offered after it.
 TEST_F(S29ImageWindow, OpenOffersImageFilesAfterATableFileOpen) {
-    window->Open1->trigger();  // cancelled
+    named<QAction>(*window, "Open1")->trigger();  // cancelled
     open(std::nullopt);
     ASSERT_EQ(prompter.dialogs.size(), 2u);
     const std::vector<FileFilter> filters = parseFileFilter(prompter.dialogs[1].request.filter);
@@ -117,7 +118,7 @@ TEST_F(S29ImageWindow, FileThatCannotBeReadIsAFileErrorAndLeavesNoName) {
     EXPECT_EQ(prompter.boxes[0].text, "Can't perform one of the following file operations: Open, Seek, Read, Close.");
     EXPECT_EQ(prompter.boxes[0].caption, "File Error");
     EXPECT_EQ(prompter.boxes[0].buttons, BoxButtons::OkCancel);
-    EXPECT_TRUE(window->lblFilename->text().isEmpty());
+    EXPECT_TRUE(named<QLabel>(*window, "lblFilename")->text().isEmpty());
 }
 
 // Writing it would erase the unit's image area, firmware version included,
@@ -127,11 +128,11 @@ TEST_F(S29ImageWindow, AFileWithoutDataIsRefusedAndNeverReachesTheUnit) {
     ASSERT_EQ(prompter.boxes.size(), 1u);
     EXPECT_EQ(prompter.boxes[0].text, kImageWithoutData);
     EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::Warning);
-    EXPECT_TRUE(window->lblFilename->text().isEmpty());
+    EXPECT_TRUE(named<QLabel>(*window, "lblFilename")->text().isEmpty());
 
     prompter.clear();
     const unsigned before = requestCount();
-    window->Write1->trigger();
+    named<QAction>(*window, "Write1")->trigger();
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kOpenFileFirst});
     EXPECT_EQ(requestCount(), before);
     EXPECT_EQ(unitBytes(0xEFE00, 2), (std::vector<Byte>{0x01, 0x05}));
@@ -141,10 +142,10 @@ TEST_F(S29ImageWindow, RefusedEraseIsToldWithWhatTheUnitMayHold) {
     open(imageFile(imageFileText({s2Record(0xE0000, {1, 2, 3})})));
     server->withUnit([](sim::SimulatedUnit& u) { u.faults().rejectCommand = cmd::kErase; });
     prompter.clear();
-    window->Write1->trigger();
+    named<QAction>(*window, "Write1")->trigger();
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kImageEraseFailed});
     EXPECT_EQ(window->statusText().toStdString(), msg::kWriteFailedStatus);
-    EXPECT_TRUE(window->Write1->isEnabled());
+    EXPECT_TRUE(named<QAction>(*window, "Write1")->isEnabled());
 }
 
 TEST_F(S29ImageWindow, SkippedRecordsAreToldOnceAfterTheLoad) {
@@ -156,7 +157,7 @@ TEST_F(S29ImageWindow, SkippedRecordsAreToldOnceAfterTheLoad) {
     EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::Warning);
     // What could be stored is loaded, and the file is the one Write programs.
     EXPECT_EQ(window->s29Image().bytes[0], 9);
-    EXPECT_EQ(window->lblFilename->text().toStdString(), path);
+    EXPECT_EQ(named<QLabel>(*window, "lblFilename")->text().toStdString(), path);
 }
 
 } // namespace

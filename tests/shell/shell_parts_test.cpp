@@ -1,12 +1,13 @@
 // The window's small parts on their own: the memo's length limit, the
-// start-up step runner, file dialog filters, the display check and the
-// control arrays' matching by name and Tag.
+// start-up step runner, file dialog filters, the display check, the
+// control arrays' matching by name and Tag, and the key pages' Enter order.
 
-#include "shell/control_array.h"
+#include "widgets/control_array.h"
 #include "shell/display_check.h"
-#include "shell/memo_edit.h"
+#include "shell/key_pages.h"
+#include "widgets/memo_edit.h"
 #include "shell/qt_prompter.h"
-#include "shell/startup_sequence.h"
+#include "widgets/startup_sequence.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -196,6 +197,21 @@ TEST(ControlArrayMatching, TakesOnlyItsOwnKindByExactPrefixAndTagInRange) {
     EXPECT_EQ(fields[1], nullptr);
     EXPECT_EQ(fields[-1], nullptr);
     EXPECT_EQ(fields[52], nullptr);
+}
+
+// ---- The key pages: Enter in a capcode field moves to the next key and its page.
+
+TEST(CapcodeEnter, MovesToTheNextKeyAndItsPage) {
+    struct Row { int from; int to; KeyPage page; };
+    const Row rows[] = {
+        {0, 1, KeyPage::Database1},    {7, 8, KeyPage::Database2},
+        {15, 16, KeyPage::FunctionKeys}, {17, 18, KeyPage::FunctionKeys},
+        {18, 0, KeyPage::Database1},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(nextCapcodeKey(r.from), r.to) << r.from;
+        EXPECT_EQ(pageOfKey(nextCapcodeKey(r.from)), r.page) << r.from;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // field controls pack at once, the bit grid follows every pack, the counter
 // field's refusals, the selected row's labels, and the refresh after loading.
 
+#include "shell/named_control.h"
 #include "editing_window.h"
 #include "support/temp_folder.h"
 #include "synth/gui/string_grid.h"
@@ -35,8 +36,8 @@ protected:
         EditingWindow::SetUp();
         grid = control<StringGrid>("StringGrid1");
         // The password dialog's part: show the tab, and the page with it.
-        window->pacCapMsg->setTabVisible(window->pacCapMsg->indexOf(window->tabSystem), true);
-        window->pacCapMsg->setCurrentWidget(window->tabSystem);
+        named<QTabWidget>(*window, "pacCapMsg")->setTabVisible(named<QTabWidget>(*window, "pacCapMsg")->indexOf(named<QWidget>(*window, "tabSystem")), true);
+        named<QTabWidget>(*window, "pacCapMsg")->setCurrentWidget(named<QWidget>(*window, "tabSystem"));
     }
     void TearDown() override {
         window.reset();
@@ -82,9 +83,9 @@ protected:
     // What the page shows in its field controls, in one comparable text.
     std::string pageState() {
         std::string state;
-        for (auto* box : window->tabSystem->findChildren<QCheckBox*>())
+        for (auto* box : named<QWidget>(*window, "tabSystem")->findChildren<QCheckBox*>())
             state += box->objectName().toStdString() + (box->isChecked() ? "=1 " : "=0 ");
-        for (auto* list : window->tabSystem->findChildren<QComboBox*>())
+        for (auto* list : named<QWidget>(*window, "tabSystem")->findChildren<QComboBox*>())
             state += list->objectName().toStdString() + "=" + std::to_string(list->currentIndex()) + " ";
         return state + "RF_TOC=" + control<QLineEdit>("edtRF_TOC")->text().toStdString();
     }
@@ -100,7 +101,7 @@ TEST_F(SystemPage, CheckingOsc2xSetsOneBitOfR4AndNothingElse) {
     load(kLoadedWords);
     const auto rowsBefore = gridRows();
     const std::string stateBefore = pageState();
-    const QString frequencyBefore = window->edtNewFreq->text();
+    const QString frequencyBefore = named<QLineEdit>(*window, "edtNewFreq")->text();
 
     click(control<QCheckBox>("chkOSC_2X"));
 
@@ -114,7 +115,7 @@ TEST_F(SystemPage, CheckingOsc2xSetsOneBitOfR4AndNothingElse) {
     std::string stateAfter = pageState();
     stateAfter.replace(stateAfter.find("chkOSC_2X=1"), 11, "chkOSC_2X=0");
     EXPECT_EQ(stateAfter, stateBefore);
-    EXPECT_EQ(window->edtNewFreq->text(), frequencyBefore);
+    EXPECT_EQ(named<QLineEdit>(*window, "edtNewFreq")->text(), frequencyBefore);
 
     click(control<QCheckBox>("chkOSC_2X"));
     EXPECT_EQ(words(), kLoadedWords);
@@ -166,7 +167,7 @@ TEST_F(SystemPage, CounterFieldRefusesOutOfRangeAndEmptyTextsSilently) {
         EXPECT_EQ(field(6, "RF_TOC"), c.stored) << c.typed;
         EXPECT_EQ(counter->text().toStdString(), c.shown) << c.typed;
         EXPECT_EQ((image().pllWord(6) >> 4) & 0x3FFFu, static_cast<std::uint32_t>(c.stored)) << c.typed;
-        EXPECT_EQ(focused() == window->Edit1, c.parked) << c.typed;
+        EXPECT_EQ(focused() == named<QLineEdit>(*window, "Edit1"), c.parked) << c.typed;
     }
     EXPECT_TRUE(prompter.boxes.empty());
 }
@@ -191,7 +192,7 @@ TEST_F(SystemPage, EnterInTheCounterFieldLeavesItAndStoresTheValue) {
     QTest::mouseClick(counter, Qt::LeftButton);
     QTest::keyClicks(counter, QStringLiteral("100"));
     QTest::keyClick(counter, Qt::Key_Return);
-    EXPECT_EQ(focused(), window->Edit1);
+    EXPECT_EQ(focused(), named<QLineEdit>(*window, "Edit1"));
     EXPECT_EQ(field(6, "RF_TOC"), 100);
     EXPECT_EQ(image().pllWord(6), 0x6C064Du);
 }
@@ -246,9 +247,9 @@ TEST_F(SystemPage, HexLabelKeepsTheLoadedWordAfterAPageEditAndFollowsTheNextUnpa
 
     // A frequency entry unpacks after packing: the label shows the new R0.
     clickCell(0, 0);
-    QTest::mouseClick(window->edtNewFreq, Qt::LeftButton);
-    QTest::keyClicks(window->edtNewFreq, QStringLiteral("454500000"));
-    QTest::keyClick(window->edtNewFreq, Qt::Key_Return);
+    QTest::mouseClick(named<QLineEdit>(*window, "edtNewFreq"), Qt::LeftButton);
+    QTest::keyClicks(named<QLineEdit>(*window, "edtNewFreq"), QStringLiteral("454500000"));
+    QTest::keyClick(named<QLineEdit>(*window, "edtNewFreq"), Qt::Key_Return);
     grid->repaint();
     EXPECT_NE(image().pllWord(0), kLoadedWords[0]);
     EXPECT_EQ(hexLabel(0)->text(), hex(image().pllWord(0)));
@@ -279,7 +280,7 @@ TEST_F(SystemPage, RefreshShowsEveryFieldAndLeavesTheLoadedWordsAsTheyAre) {
         EXPECT_EQ(words(), loaded);
         for (const Control& c : controls) {
             const std::int32_t value = field(c.word, c.field);
-            if (auto* box = window->tabSystem->findChild<QCheckBox*>(QString::fromLatin1(c.name)))
+            if (auto* box = named<QWidget>(*window, "tabSystem")->findChild<QCheckBox*>(QString::fromLatin1(c.name)))
                 EXPECT_EQ(box->isChecked(), value == 1) << c.name << " R3=" << loaded[3];
             else
                 EXPECT_EQ(control<QComboBox>(c.name)->currentIndex(), value) << c.name << " R3=" << loaded[3];
@@ -329,7 +330,7 @@ TEST_F(SystemPage, ControlsCarryTheirCaptionsAndItems) {
         EXPECT_EQ(control<QCheckBox>(name)->text().toStdString(), std::string(name).substr(3));
 
     QStringList groups;
-    for (auto* group : window->tabSystem->findChildren<QGroupBox*>()) groups << group->title();
+    for (auto* group : named<QWidget>(*window, "tabSystem")->findChildren<QGroupBox*>()) groups << group->title();
     groups.sort();
     EXPECT_EQ(groups.join(QLatin1Char('|')).toStdString(),
               "Fastlock Controls|Fractional Controls|Lock Detect Adjustments|Misc Controls|Oscillator Controls|"

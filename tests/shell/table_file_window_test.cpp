@@ -1,6 +1,7 @@
 // Save, Open and Restore all factory settings from the window: the dialogs
 // and boxes the user sees, the bytes on disk and the controls afterwards.
 
+#include "shell/named_control.h"
 #include "editing_window.h"
 
 #include "config/editing_rules.h"
@@ -130,14 +131,14 @@ TEST_F(TableFileWindow, SaveDialogOffersTheTableTypesAndRemembersTheName) {
     EXPECT_EQ(first.request.filter, "Table File[*.tbl]|*.tbl|Txt File[*.txt]|*.txt");
     EXPECT_EQ(first.request.defaultExtension, "tbl");
     EXPECT_TRUE(first.request.confirmOverwrite);
-    EXPECT_EQ(first.request.initialFolder, window->StartFolder);
+    EXPECT_EQ(first.request.initialFolder, window->startFolder());
     EXPECT_TRUE(prompter.boxes.empty());
 
     save(folder.file("site.tbl"));
     window->Save1Click();
     ASSERT_EQ(prompter.dialogs.size(), 3u);
     EXPECT_EQ(prompter.dialogs[2].request.fileName, "site.tbl");
-    EXPECT_EQ(prompter.dialogs[2].request.initialFolder, window->StartFolder);
+    EXPECT_EQ(prompter.dialogs[2].request.initialFolder, window->startFolder());
 }
 
 TEST_F(TableFileWindow, SaveThatCannotWriteSaysSaveError) {
@@ -150,7 +151,7 @@ TEST_F(TableFileWindow, SaveThatCannotWriteSaysSaveError) {
 }
 
 TEST_F(TableFileWindow, OpenDialogAsksForAnExistingTableFile) {
-    window->lblFilename->setText(QStringLiteral("old"));
+    named<QLabel>(*window, "lblFilename")->setText(QStringLiteral("old"));
     open(std::nullopt);
     ASSERT_EQ(prompter.dialogs.size(), 1u);
     const FileDialogRequest& request = prompter.dialogs[0].request;
@@ -158,8 +159,8 @@ TEST_F(TableFileWindow, OpenDialogAsksForAnExistingTableFile) {
     EXPECT_EQ(request.filter, "Table files (*.tbl)|*.tbl");
     EXPECT_TRUE(request.mustExist);
     EXPECT_EQ(request.fileName, "");
-    EXPECT_EQ(request.initialFolder, window->StartFolder);
-    EXPECT_TRUE(window->lblFilename->text().isEmpty());
+    EXPECT_EQ(request.initialFolder, window->startFolder());
+    EXPECT_TRUE(named<QLabel>(*window, "lblFilename")->text().isEmpty());
 }
 
 TEST_F(TableFileWindow, CancellingOpenStillReloadsTheKeysFromTheDatabase) {
@@ -248,10 +249,10 @@ TEST_F(TableFileWindow, AnyBytesOpenWithoutHarmAndSaveBackTheUntouchedConfigByte
 // image area under the table file's name.
 TEST_F(TableFileWindow, OpenedTableFileIsNeverTakenForTheImageFile) {
     save(folder.file("unit.tbl"));
-    window->lblFilename->setText(QStringLiteral("board.s29"));
+    named<QLabel>(*window, "lblFilename")->setText(QStringLiteral("board.s29"));
     open(folder.file("unit.tbl"));
     ASSERT_TRUE(prompter.boxes.empty());
-    EXPECT_TRUE(window->lblFilename->text().isEmpty());
+    EXPECT_TRUE(named<QLabel>(*window, "lblFilename")->text().isEmpty());
 
     window->switchToS29Mode();
     window->Write1Click();

@@ -10,6 +10,7 @@
 #include "sim/pty_server.h"
 #include "sim/sim_link.h"
 #include "support/device_rig.h"
+#include "named_control.h"
 #include "window_fixture.h"
 
 #include <QPushButton>
@@ -79,7 +80,7 @@ protected:
     // The Connection dialog takes the focus while it is up; give it back, as
     // closing it does for a user.
     void link(TForm1& w) {
-        w.btnLink->click();
+        named<QPushButton>(w, "btnLink")->click();
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     }

@@ -2,10 +2,13 @@
 // hosting the progress bar, the COM port choice, focus parking, and a
 // start-up that survives an error.
 
-#include "shell/memo_edit.h"
+#include "synth/gui/system_page_editor.h"
+#include "shell/key_pages.h"
+#include "widgets/memo_edit.h"
 #include "shell/panel_status_bar.h"
 #include "shell/tfrmcap.h"
 #include "shell/window_ui_hooks.h"
+#include "named_control.h"
 #include "window_fixture.h"
 
 #include <QAction>
@@ -39,32 +42,32 @@ protected:
 TEST_F(Window, ControlArraysHoldEachControlAtItsTag) {
     for (int i = 0; i < 19; ++i) {
         const std::string n = std::to_string(i + 1);
-        EXPECT_EQ(window->edtAddr[i], control<QLineEdit>(("edtAddr" + n).c_str())) << i;
-        EXPECT_EQ(window->cboType[i], control<QComboBox>(("cboType" + n).c_str())) << i;
-        EXPECT_EQ(window->cboFunBit[i], control<QComboBox>(("cboFunBit" + n).c_str())) << i;
-        EXPECT_EQ(window->chkCan[i], control<QCheckBox>(("chkCan" + n).c_str())) << i;
-        EXPECT_EQ(window->edtCanLen[i], control<QLineEdit>(("edtCanLen" + n).c_str())) << i;
-        ASSERT_NE(window->memCanMsg[i], nullptr) << i;
+        EXPECT_EQ(window->keyPages().edtAddr[i], control<QLineEdit>(("edtAddr" + n).c_str())) << i;
+        EXPECT_EQ(window->keyPages().cboType[i], control<QComboBox>(("cboType" + n).c_str())) << i;
+        EXPECT_EQ(window->keyPages().cboFunBit[i], control<QComboBox>(("cboFunBit" + n).c_str())) << i;
+        EXPECT_EQ(window->keyPages().chkCan[i], control<QCheckBox>(("chkCan" + n).c_str())) << i;
+        EXPECT_EQ(window->keyPages().edtCanLen[i], control<QLineEdit>(("edtCanLen" + n).c_str())) << i;
+        ASSERT_NE(window->keyPages().memCanMsg[i], nullptr) << i;
     }
-    EXPECT_EQ(window->memCanMsg[10]->objectName().toStdString(), "memCanMsg111");
-    EXPECT_EQ(window->edtAddr[50], window->edtAddr51);
-    EXPECT_EQ(window->edtAddr[51], window->edtAddr52);
-    for (int i = 19; i < 50; ++i) EXPECT_EQ(window->edtAddr[i], nullptr) << i;
-    EXPECT_EQ(window->cboType[19], nullptr);
-    EXPECT_EQ(window->memCanMsg[19], nullptr);
-    EXPECT_EQ(window->edtAddr.size(), 52);
-    EXPECT_EQ(window->lblHexR.size(), 8);
-    EXPECT_EQ(window->lblReg.size(), 8);
+    EXPECT_EQ(window->keyPages().memCanMsg[10]->objectName().toStdString(), "memCanMsg111");
+    EXPECT_EQ(window->keyPages().edtAddr[50], named<QLineEdit>(*window, "edtAddr51"));
+    EXPECT_EQ(window->keyPages().edtAddr[51], named<QLineEdit>(*window, "edtAddr52"));
+    for (int i = 19; i < 50; ++i) EXPECT_EQ(window->keyPages().edtAddr[i], nullptr) << i;
+    EXPECT_EQ(window->keyPages().cboType[19], nullptr);
+    EXPECT_EQ(window->keyPages().memCanMsg[19], nullptr);
+    EXPECT_EQ(window->keyPages().edtAddr.size(), 52);
+    EXPECT_EQ(window->systemPage().lblHexR.size(), 8);
+    EXPECT_EQ(window->systemPage().lblReg.size(), 8);
     for (int i = 0; i < 8; ++i) {
         const std::string n = std::to_string(i);
-        EXPECT_EQ(window->lblHexR[i], control<QLabel>(("lblHexR" + n).c_str())) << i;
-        EXPECT_EQ(window->lblReg[i], control<QLabel>(("lblReg" + n).c_str())) << i;
+        EXPECT_EQ(window->systemPage().lblHexR[i], control<QLabel>(("lblHexR" + n).c_str())) << i;
+        EXPECT_EQ(window->systemPage().lblReg[i], control<QLabel>(("lblReg" + n).c_str())) << i;
     }
     // Anything addressed to an empty or missing slot does nothing.
     int touched = 0;
-    window->lblHexR.with(8, [&](QLabel&) { ++touched; });
-    window->edtAddr.with(30, [&](QLineEdit&) { ++touched; });
-    window->edtAddr.with(52, [&](QLineEdit&) { ++touched; });
+    window->systemPage().lblHexR.with(8, [&](QLabel&) { ++touched; });
+    window->keyPages().edtAddr.with(30, [&](QLineEdit&) { ++touched; });
+    window->keyPages().edtAddr.with(52, [&](QLineEdit&) { ++touched; });
     EXPECT_EQ(touched, 0);
 }
 
@@ -78,7 +81,7 @@ TEST_F(Window, MenuBarHasItsMenusInOrderWithTheirStartStates) {
         {"File1", "File(&F)", true}, {"File2", "File(&F)", false}, {"Page1", "Page", true},
         {"ToFlash2", "Program", true}, {"System1", "System", true},
     };
-    const QList<QAction*> bar = window->MainMenu1->actions();
+    const QList<QAction*> bar = named<QMenuBar>(*window, "MainMenu1")->actions();
     ASSERT_EQ(bar.size(), 6);
     for (std::size_t i = 0; i < std::size(menus); ++i) {
         SCOPED_TRACE(menus[i].name);
@@ -88,9 +91,9 @@ TEST_F(Window, MenuBarHasItsMenusInOrderWithTheirStartStates) {
         EXPECT_EQ(menu->title().toStdString(), menus[i].title);
         EXPECT_EQ(menu->menuAction()->isVisible(), menus[i].visible);
     }
-    EXPECT_EQ(bar[5], window->About1);
-    EXPECT_EQ(window->About1->text().toStdString(), "About");
-    EXPECT_EQ(window->About1->menu(), nullptr);
+    EXPECT_EQ(bar[5], named<QAction>(*window, "About1"));
+    EXPECT_EQ(named<QAction>(*window, "About1")->text().toStdString(), "About");
+    EXPECT_EQ(named<QAction>(*window, "About1")->menu(), nullptr);
 
     struct ItemRow {
         const char* name;
@@ -124,11 +127,11 @@ TEST_F(Window, MenuBarHasItsMenusInOrderWithTheirStartStates) {
     }
 
     std::vector<std::string> fileItems;
-    for (QAction* a : window->File1->actions()) fileItems.push_back(a->isSeparator() ? "-" : a->objectName().toStdString());
+    for (QAction* a : named<QMenu>(*window, "File1")->actions()) fileItems.push_back(a->isSeparator() ? "-" : a->objectName().toStdString());
     EXPECT_EQ(fileItems, (std::vector<std::string>{"Open1", "Save1", "Restoreallfactorysettings1", "-", "Exit1"}));
 
     std::vector<std::string> systemShows;
-    for (QAction* a : window->System1->actions())
+    for (QAction* a : named<QMenu>(*window, "System1")->actions())
         if (a->isVisible()) systemShows.push_back(a->text().toStdString());
     EXPECT_EQ(systemShows, std::vector<std::string>{"System"});
 }
@@ -136,48 +139,48 @@ TEST_F(Window, MenuBarHasItsMenusInOrderWithTheirStartStates) {
 TEST(WindowBeforeShowing, SystemMenuAndProgressBarAreHiddenUntilShown) {
     RecordingPrompter prompter;
     TForm1 window(prompter);
-    EXPECT_FALSE(window.System1->menuAction()->isVisible());
-    EXPECT_TRUE(window.PB1->isHidden());
-    EXPECT_NE(window.PB1->parentWidget(), window.StatusBar1);
-    EXPECT_EQ(window.PB1->geometry(), QRect(201, 8, 171, 17));
+    EXPECT_FALSE(named<QMenu>(window, "System1")->menuAction()->isVisible());
+    EXPECT_TRUE(named<QProgressBar>(window, "PB1")->isHidden());
+    EXPECT_NE(named<QProgressBar>(window, "PB1")->parentWidget(), named<nv::PanelStatusBar>(window, "StatusBar1"));
+    EXPECT_EQ(named<QProgressBar>(window, "PB1")->geometry(), QRect(201, 8, 171, 17));
 }
 
 TEST_F(Window, ProgressBarCoversPanelZeroOnceTheStatusBarIsDrawn) {
-    auto* bar = window->StatusBar1;
+    auto* bar = named<nv::PanelStatusBar>(*window, "StatusBar1");
     auto covering = [&] {
         const QRect r = bar->drawRect(0);
         return QRect(r.left(), r.top(), 370, r.height());
     };
-    QTRY_VERIFY(window->PB1->isVisible());
-    EXPECT_EQ(window->PB1->parentWidget(), bar);
-    EXPECT_EQ(window->PB1->geometry(), covering());
+    QTRY_VERIFY(named<QProgressBar>(*window, "PB1")->isVisible());
+    EXPECT_EQ(named<QProgressBar>(*window, "PB1")->parentWidget(), bar);
+    EXPECT_EQ(named<QProgressBar>(*window, "PB1")->geometry(), covering());
     EXPECT_EQ(bar->panelWidth(0), 370);
     EXPECT_EQ(bar->panelWidth(1), 100);
 
     window->resize(1000, 760);
     QTRY_COMPARE(bar->width(), 1000);
     bar->repaint();
-    EXPECT_EQ(window->PB1->geometry(), covering());
-    EXPECT_TRUE(window->PB1->isVisible());
+    EXPECT_EQ(named<QProgressBar>(*window, "PB1")->geometry(), covering());
+    EXPECT_TRUE(named<QProgressBar>(*window, "PB1")->isVisible());
 }
 
 TEST_F(Window, UiHooksDriveStatusPanelProgressBarBoxesAndWaits) {
     UiHooks& hooks = window->uiHooks();
     hooks.setStatusText(" Read ......");
     EXPECT_EQ(window->statusText().toStdString(), " Read ......");
-    EXPECT_EQ(window->StatusBar1->panelText(1).toStdString(), " Read ......");
+    EXPECT_EQ(named<nv::PanelStatusBar>(*window, "StatusBar1")->panelText(1).toStdString(), " Read ......");
 
     hooks.setProgressMax(50);
     hooks.setProgressPosition(10);
-    EXPECT_EQ(window->PB1->value(), 10);
+    EXPECT_EQ(named<QProgressBar>(*window, "PB1")->value(), 10);
     hooks.advanceProgress(5);
-    EXPECT_EQ(window->PB1->value(), 15);
+    EXPECT_EQ(named<QProgressBar>(*window, "PB1")->value(), 15);
     hooks.advanceProgress(100);  // stops at the maximum instead of being refused
-    EXPECT_EQ(window->PB1->value(), 50);
+    EXPECT_EQ(named<QProgressBar>(*window, "PB1")->value(), 50);
     hooks.setProgressMax(0);  // the reset's empty range: an empty bar, never a busy one
     hooks.setProgressPosition(0);
-    EXPECT_LT(window->PB1->minimum(), window->PB1->maximum());
-    EXPECT_EQ(window->PB1->value(), 0);
+    EXPECT_LT(named<QProgressBar>(*window, "PB1")->minimum(), named<QProgressBar>(*window, "PB1")->maximum());
+    EXPECT_EQ(named<QProgressBar>(*window, "PB1")->value(), 0);
 
     prompter.boxAnswers.push_back(BoxResult::Cancel);
     EXPECT_EQ(hooks.showBox("Transmit Error!", "NV820 Zeda", BoxIcon::Warning, BoxButtons::RetryCancel),
@@ -208,8 +211,8 @@ TEST_F(Window, ToolbarButtonsRunTheCommandsEvenWhileTheMenuItemsAreDisabled) {
         {"SpeedButton6", 90, "Transfer Data", "Write1Click"},
         {"SpeedButton5", 135, "Read Data ", "Read1Click"},
     };
-    ASSERT_FALSE(window->Write1->isEnabled());
-    ASSERT_FALSE(window->Read1->isEnabled());
+    ASSERT_FALSE(named<QAction>(*window, "Write1")->isEnabled());
+    ASSERT_FALSE(named<QAction>(*window, "Read1")->isEnabled());
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         auto* button = control<QToolButton>(row.name);
@@ -230,15 +233,15 @@ TEST_F(Window, ToolbarButtonsRunTheCommandsEvenWhileTheMenuItemsAreDisabled) {
 // on into the dialog: the button, hovered again when the menu closed over it,
 // must not stay drawn raised after the dialog.
 TEST_F(Window, AToolbarButtonTheMouseLeftForAModalDialogIsNotDrawnHoveredAfterIt) {
-    QToolButton* button = window->SpeedButton6;
-    QMenu* menu = window->Page1;
-    const QRect item = menu->actionGeometry(window->SetCapcode1);
+    QToolButton* button = named<QToolButton>(*window, "SpeedButton6");
+    QMenu* menu = named<QMenu>(*window, "Page1");
+    const QRect item = menu->actionGeometry(named<QAction>(*window, "SetCapcode1"));
     QTest::mouseMove(button, button->rect().center());
     menu->popup(button->mapToGlobal(button->rect().center()) - item.center());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     QTest::mouseMove(menu, item.center());
-    QTimer::singleShot(0, window->frmCap, [this] {
-        QDialog* dialog = window->frmCap;
+    QTimer::singleShot(0, named<TfrmCap>(*window, "frmCap"), [this] {
+        QDialog* dialog = named<TfrmCap>(*window, "frmCap");
         if (QTest::qWaitForWindowActive(dialog)) QTest::mouseMove(dialog, dialog->rect().center());
         dialog->reject();
     });
@@ -254,24 +257,24 @@ TEST_F(Window, FunctionKeysRunWriteAndReadOnlyWhileTheItemsAreEnabled) {
     QTest::keyClick(window.get(), Qt::Key_F3);
     EXPECT_TRUE(commandsFrom(spy).empty());
 
-    window->Write1->setEnabled(true);
-    window->Read1->setEnabled(true);
+    named<QAction>(*window, "Write1")->setEnabled(true);
+    named<QAction>(*window, "Read1")->setEnabled(true);
     QTest::keyClick(window.get(), Qt::Key_F4);
     QTest::keyClick(window.get(), Qt::Key_F3);
     EXPECT_EQ(commandsFrom(spy), (std::vector<std::string>{"Write1Click", "Read1Click"}));
 }
 
 TEST_F(Window, ChoosingAComPortSetsTheIndex) {
-    auto* ports = window->cboComPort;
+    auto* ports = named<QComboBox>(*window, "cboComPort");
     QTest::keyClick(ports, Qt::Key_End);
     EXPECT_EQ(ports->currentText().toStdString(), "COM 16");
-    EXPECT_EQ(window->ComPortIndex, 15);
+    EXPECT_EQ(window->comPortIndex(), 15);
     QTest::keyClick(ports, Qt::Key_Home);
     EXPECT_EQ(ports->currentText().toStdString(), "COM 1");
-    EXPECT_EQ(window->ComPortIndex, 0);
+    EXPECT_EQ(window->comPortIndex(), 0);
     // Setting the list from code is no choice by the user.
     ports->setCurrentIndex(4);
-    EXPECT_EQ(window->ComPortIndex, 0);
+    EXPECT_EQ(window->comPortIndex(), 0);
 }
 
 TEST_F(Window, MovingTheMouseOverAParkingAreaCommitsTheFieldBeingEdited) {
@@ -286,7 +289,7 @@ TEST_F(Window, MovingTheMouseOverAParkingAreaCommitsTheFieldBeingEdited) {
         {"GroupBox3", {220, 30}, "333"},
         {"groupNewFreq", {225, 52}, "2097151"},
     };
-    QLineEdit* field = window->edtAddr[0];
+    QLineEdit* field = window->keyPages().edtAddr[0];
     ASSERT_NE(field, nullptr);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.area);
@@ -297,7 +300,7 @@ TEST_F(Window, MovingTheMouseOverAParkingAreaCommitsTheFieldBeingEdited) {
         QTRY_COMPARE(QApplication::focusWidget(), field);
         QTest::keyClicks(field, QString::fromLatin1(row.typed));
         QTest::mouseMove(area, row.background);
-        EXPECT_EQ(QApplication::focusWidget(), window->Edit1);
+        EXPECT_EQ(QApplication::focusWidget(), named<QLineEdit>(*window, "Edit1"));
         const auto& stored = window->image().keyTable[0].capcode;
         EXPECT_EQ(std::stoi(std::string(stored, sizeof stored)), std::stoi(row.typed));
     }
@@ -305,22 +308,22 @@ TEST_F(Window, MovingTheMouseOverAParkingAreaCommitsTheFieldBeingEdited) {
 }
 
 TEST_F(Window, MovingTheMouseOverAControlInsideTheAreaLeavesTheFocus) {
-    QLineEdit* field = window->edtAddr[0];
+    QLineEdit* field = window->keyPages().edtAddr[0];
     field->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), field);
     // Over another field of the same group, delivered to the group as Qt does
     // for a child that does not track the mouse.
-    QLineEdit* second = window->edtAddr[1];
+    QLineEdit* second = window->keyPages().edtAddr[1];
     ASSERT_NE(second, nullptr);
     const QPoint overSecondField = second->geometry().center();
-    QTest::mouseMove(window->grpKeys1, overSecondField);
+    QTest::mouseMove(named<QGroupBox>(*window, "grpKeys1"), overSecondField);
     QTest::mouseMove(field, QPoint(5, 5));
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 TEST_F(Window, MouseMovesWhileAnotherWindowIsActiveLeaveTheFieldBeingEdited) {
-    QLineEdit* field = window->edtAddr[0];
+    QLineEdit* field = window->keyPages().edtAddr[0];
     field->setFocus(Qt::MouseFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), field);
     QTest::keyClicks(field, QStringLiteral("1654321"));
@@ -330,20 +333,20 @@ TEST_F(Window, MouseMovesWhileAnotherWindowIsActiveLeaveTheFieldBeingEdited) {
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    QTest::mouseMove(window->grpKeys1, QPoint(720, 372));
+    QTest::mouseMove(named<QGroupBox>(*window, "grpKeys1"), QPoint(720, 372));
 
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_EQ(field->text().toStdString(), "1654321");
-    QTest::mouseMove(window->grpKeys1, QPoint(700, 370));
-    EXPECT_EQ(QApplication::focusWidget(), window->Edit1);
+    QTest::mouseMove(named<QGroupBox>(*window, "grpKeys1"), QPoint(700, 370));
+    EXPECT_EQ(QApplication::focusWidget(), named<QLineEdit>(*window, "Edit1"));
     EXPECT_EQ(std::string(window->image().keyTable[0].capcode, 7), "1654321");
     EXPECT_TRUE(prompter.boxes.empty());
 }
 
 TEST_F(Window, ExitClosesTheWindow) {
-    window->Exit1->trigger();
+    named<QAction>(*window, "Exit1")->trigger();
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -371,14 +374,14 @@ TEST_F(VanishedWorkingDirectory, StartUpShowsTheErrorAndTheWindowStillComesUp) {
     EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::Stop);
     EXPECT_EQ(prompter.boxes[0].buttons, BoxButtons::Ok);
     EXPECT_FALSE(prompter.boxes[0].text.empty());
-    EXPECT_TRUE(window.StartFolder.empty());
+    EXPECT_TRUE(window.startFolder().empty());
     // The steps before the failing one were done.
-    EXPECT_EQ(window.edtAddr[0], window.findChild<QLineEdit*>(QStringLiteral("edtAddr1")));
+    EXPECT_EQ(window.keyPages().edtAddr[0], window.findChild<QLineEdit*>(QStringLiteral("edtAddr1")));
 
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.windowTitle().toStdString(), "NV820 Zeda V1.0.5");
-    EXPECT_TRUE(window.System1->menuAction()->isVisible());
+    EXPECT_TRUE(named<QMenu>(window, "System1")->menuAction()->isVisible());
     EXPECT_EQ(window.statusText().toStdString(), " Ready");
     EXPECT_EQ(prompter.boxes.size(), 1u);
 }
@@ -386,7 +389,7 @@ TEST_F(VanishedWorkingDirectory, StartUpShowsTheErrorAndTheWindowStillComesUp) {
 TEST(WindowStartFolder, IsTheWorkingDirectoryAtCreation) {
     RecordingPrompter prompter;
     TForm1 window(prompter);
-    EXPECT_EQ(window.StartFolder, std::filesystem::current_path().string());
+    EXPECT_EQ(window.startFolder(), std::filesystem::current_path().string());
     EXPECT_TRUE(prompter.boxes.empty());
 }
 

@@ -3,8 +3,11 @@
 // caption, items, limits, fonts, enabled and hidden states, and the Tags the
 // per-key handlers rely on.
 
-#include "shell/memo_edit.h"
+#include "synth/gui/system_page_editor.h"
+#include "shell/key_pages.h"
+#include "widgets/memo_edit.h"
 #include "shell/panel_status_bar.h"
+#include "named_control.h"
 #include "window_fixture.h"
 
 #include <QAbstractButton>
@@ -255,11 +258,11 @@ TEST_F(ShownWindow, CaptionTitleClientSizeAndReadyStatus) {
     EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString(), "NV820 Zeda");
     EXPECT_EQ(QCoreApplication::applicationName().toStdString(), "NV820 Zeda");
     EXPECT_EQ(window->centralWidget()->width(), 797);
-    EXPECT_EQ(window->centralWidget()->height() + window->StatusBar1->height(), 587);
-    EXPECT_EQ(window->StatusBar1->height(), 19);
+    EXPECT_EQ(window->centralWidget()->height() + named<nv::PanelStatusBar>(*window, "StatusBar1")->height(), 587);
+    EXPECT_EQ(named<nv::PanelStatusBar>(*window, "StatusBar1")->height(), 19);
     EXPECT_EQ(window->statusText().toStdString(), " Ready");
-    EXPECT_EQ(window->ProgramMode, 0);
-    EXPECT_EQ(window->ComPortIndex, 0);
+    EXPECT_EQ(window->programMode(), ProgramMode::Normal);
+    EXPECT_EQ(window->comPortIndex(), 0);
     EXPECT_TRUE(prompter.boxes.empty());
 }
 
@@ -268,7 +271,7 @@ TEST_F(ShownWindow, CaptionTitleClientSizeAndReadyStatus) {
 TEST_F(ShownWindow, MemosAndTypeListsShowTheirTextsWhole) {
     for (int key : {0, 10, 18}) {
         SCOPED_TRACE(key);
-        MemoEdit* memo = window->memCanMsg[key];
+        MemoEdit* memo = window->keyPages().memCanMsg[key];
         ASSERT_NE(memo, nullptr);
         ASSERT_EQ(memo->size(), QSize(280, 22));
         memo->setText(QStringLiteral("Hello (gjpq) [y]"));
@@ -276,7 +279,7 @@ TEST_F(ShownWindow, MemosAndTypeListsShowTheirTextsWhole) {
         EXPECT_GE(line.top(), 0);
         EXPECT_LE(line.bottom(), memo->viewport()->rect().bottom()) << "descenders and brackets inside the memo";
 
-        QComboBox* type = window->cboType[key];
+        QComboBox* type = window->keyPages().cboType[key];
         ASSERT_NE(type, nullptr);
         QStyleOptionComboBox option;
         option.initFrom(type);
@@ -285,7 +288,7 @@ TEST_F(ShownWindow, MemosAndTypeListsShowTheirTextsWhole) {
             type->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, type);
         EXPECT_GE(textRoom.width(), type->fontMetrics().horizontalAdvance(QStringLiteral("Numeric")) + 2);
         EXPECT_GE(type->width(), 85);
-        const QComboBox* funBit = window->cboFunBit[key];
+        const QComboBox* funBit = window->keyPages().cboFunBit[key];
         ASSERT_NE(funBit, nullptr);
         EXPECT_LT(type->geometry().right(), funBit->geometry().left());
     }

@@ -1,7 +1,7 @@
 #include "link/gui/serial_ports_dialog.h"
 
 #include "link/port_names.h"
-#include "shell/prompter.h"
+#include "common/prompter.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "synth/gui/system_page.h"
-#include "shell/design_font.h"
+#include "widgets/design_font.h"
 
-#include "shell/control_array.h"
+#include "widgets/control_array.h"
 #include "synth/gui/string_grid.h"
 
 #include <QCheckBox>

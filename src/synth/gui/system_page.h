@@ -2,7 +2,7 @@
 // The widgets of the System page, the register editor of the synthesizer:
 // the groups of field controls and the sunken panel with the bit grid, its row
 // captions lblReg0..7 and hexadecimal labels lblHexR0..7 (Tag = word number).
-// Building them is all this file does; the main window gives them their
+// Building them is all this file does; SystemPageEditor gives them their
 // handlers.
 
 class QCheckBox;

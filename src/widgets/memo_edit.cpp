@@ -1,4 +1,4 @@
-#include "shell/memo_edit.h"
+#include "widgets/memo_edit.h"
 
 #include <QKeyEvent>
 #include <QMimeData>

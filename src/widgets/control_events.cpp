@@ -1,6 +1,6 @@
-#include "shell/control_events.h"
+#include "widgets/control_events.h"
 
-#include "shell/startup_sequence.h"
+#include "widgets/startup_sequence.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "shell/control_array.h"
+#include "widgets/control_array.h"
 
 #include <QVariant>
 

@@ -1,4 +1,4 @@
-#include "shell/prompter.h"
+#include "common/prompter.h"
 
 namespace nv {
 

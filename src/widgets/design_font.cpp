@@ -1,4 +1,4 @@
-#include "shell/design_font.h"
+#include "widgets/design_font.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "shell/startup_sequence.h"
+#include "widgets/startup_sequence.h"
 
 #include <exception>
 

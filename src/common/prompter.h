@@ -1,8 +1,9 @@
 #pragma once
 // Every message box and file dialog of the window goes through one prompter,
 // so the window can be driven headless: the desktop build asks the person at
-// the screen, tests answer from a script and see every text in order.
-// Kept free of Qt so tests and non-widget code can implement it.
+// the screen, tests answer from a script and see every text in order. Its
+// boxes are the same seam the core's UiHooks show theirs through; it adds the
+// file dialogs. Free of Qt, like everything in common/.
 
 #include "common/ui_hooks.h"
 
@@ -23,24 +24,11 @@ struct FileDialogRequest {
     bool confirmOverwrite = false;
 };
 
-class Prompter {
+class Prompter : public MessageBoxes {
 public:
-    virtual ~Prompter() = default;
-
-    virtual BoxResult showBox(const std::string& text, const std::string& caption, BoxIcon icon,
-                              BoxButtons buttons) = 0;
     // The chosen path, or nothing when the dialog was cancelled.
     virtual std::optional<std::string> openFile(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> saveFile(const FileDialogRequest& request) = 0;
-
-    // A plain message: the application title as caption, an OK button.
-    void showMessage(const std::string& text) {
-        showBox(text, kAppTitle, BoxIcon::None, BoxButtons::Ok);
-    }
-    // What an error escaping a handler or a start-up step looks like.
-    void showError(const std::string& text) {
-        showBox(text, kAppTitle, BoxIcon::Stop, BoxButtons::Ok);
-    }
 };
 
 struct FileFilter {

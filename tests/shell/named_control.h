@@ -1,0 +1,19 @@
+#pragma once
+// A control of a window found by its object name, the name users and files
+// see; the test fails when it is missing.
+
+#include <QObject>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace nv::test {
+
+template <class T>
+T* named(const QObject& root, const char* name) {
+    T* found = root.findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) ADD_FAILURE() << "no control named " << name;
+    return found;
+}
+
+} // namespace nv::test
