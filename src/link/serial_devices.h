@@ -169,6 +169,16 @@ std::string comPortSummary(const ComPortTarget& target);
 // by-id path.
 std::vector<std::string> comPortsLeadingTo(const SerialDevice& device, const std::string& portsFolder);
 
+// Whether the system gives each adapter its COM number (Windows, in the
+// Device Manager), so that the tool neither assigns numbers nor has stable
+// by-id names to show.
+bool systemGivesComNumbers();
+
+// What the port label adds when nothing is behind the chosen COM name: how
+// an adapter gets this number here (devicesPresent: some serial device is
+// plugged in).
+std::string comNumberAdvice(bool devicesPresent);
+
 // The heading over the list of COM names: where their links are kept, or on
 // Windows that the system gives the numbers.
 std::string comNamesHeading(const std::string& portsFolder);

@@ -181,6 +181,15 @@ std::vector<std::string> comPortsLeadingTo(const SerialDevice& device, const std
     return names;
 }
 
+bool systemGivesComNumbers() { return true; }
+
+std::string comNumberAdvice(bool devicesPresent) {
+    if (!devicesPresent)
+        return "Plug in the unit's serial adapter: the Device Manager shows its number under \"Ports (COM & LPT)\".";
+    return "The Device Manager shows each adapter's number under \"Ports (COM & LPT)\", and changes it in the "
+           "port's Properties (Port Settings, Advanced).";
+}
+
 std::string comNamesHeading(const std::string& /*portsFolder*/) {
     return "COM names (given by Windows; change them in the Device Manager):";
 }
