@@ -223,7 +223,7 @@ build_msi() {
   local build=$root/build-windows msi
   msi=$build/nv820-zeda-$(project_version)-windows-x64.msi
   stage "building $(basename "$msi")"
-  rm -rf "$build/msi" && mkdir -p "$build/msi"
+  rm -rf "$build/msi" "$msi" && mkdir -p "$build/msi"
   # wixl takes the files' paths relative to the folder it runs in.
   (cd "$build" && find dist/nv820-zeda -type f | LC_ALL=C sort |
     wixl-heat -p dist/nv820-zeda/ --component-group ProgramFiles --var var.SourceDir --directory-ref INSTALLDIR \
