@@ -19,8 +19,9 @@ install_missing() { "$root/scripts/install-packages.sh" "$@"; }
 # the host's Qt tools (moc, rcc, uic) that a cross-built Qt uses in place of
 # its own, and what the Qt build and the zip need.
 core_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-  mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 googletest wine wine64)
-gui_packages=(qt6-base-dev qt6-base-dev-tools libwine-dev dpkg-dev zip)
+  mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 googletest wine wine64
+  libcli11-dev nlohmann-json3-dev icoutils)
+gui_packages=(qt6-base-dev qt6-base-dev-tools libwine-dev dpkg-dev zip wixl)
 
 # Source packages come from the same mirrors as the binary ones: each apt
 # source of type deb gets a deb-src twin in a file of our own.
@@ -141,10 +142,10 @@ fi
 
 build_core() {
   install_missing "${core_packages[@]}"
-  stage "cross-building the core and its tests into build-windows-core/"
+  stage "cross-building the core, nv820.exe and their tests into build-windows-core/"
   cmake -S "$root" -B "$root/build-windows-core" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DNV_BUILD_GUI=OFF -DNV_BUILD_CLI=OFF "${launcher[@]}" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DNV_BUILD_GUI=OFF "${launcher[@]}" >/dev/null
   cmake --build "$root/build-windows-core" --parallel "$(nproc)"
 }
 
@@ -191,15 +192,17 @@ build_gui() {
     -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$(host_qt_cmake_dir)" \
-    -DCMAKE_BUILD_TYPE=Release -DNV_BUILD_TESTS=OFF -DNV_BUILD_CLI=OFF "${launcher[@]}" >/dev/null
-  cmake --build "$root/build-windows" --parallel "$(nproc)" --target nv820-zeda
+    -DCMAKE_BUILD_TYPE=Release -DNV_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+  cmake --build "$root/build-windows" --parallel "$(nproc)" --target nv820-zeda nv820
 
   stage "assembling build-windows/dist/nv820-zeda/"
   dist=$root/build-windows/dist/nv820-zeda
   rm -rf "$root/build-windows/dist"
   mkdir -p "$dist/platforms" "$dist/styles"
-  cp "$root/build-windows/src/shell/nv820-zeda.exe" "$dist/"
-  x86_64-w64-mingw32-strip "$dist/nv820-zeda.exe"
+  cp "$root/build-windows/src/shell/nv820-zeda.exe" "$root/build-windows/src/cli/nv820.exe" "$dist/"
+  x86_64-w64-mingw32-strip "$dist/nv820-zeda.exe" "$dist/nv820.exe"
+  # The licence, as Windows' Notepad reads it.
+  sed 's/$/\r/' "$root/packaging/debian/copyright" >"$dist/licence.txt"
   # Qt looks for its plugins beside the program.
   cp "$qt/plugins/platforms/qwindows.dll" "$dist/platforms/"
   cp "$qt/plugins/styles/"*.dll "$dist/styles/"
@@ -215,7 +218,25 @@ build_gui() {
   stage "zipping $(basename "$zip")"
   rm -f "$zip"
   (cd "$root/build-windows/dist" && zip -qr "$zip" nv820-zeda)
-  stage "done: $zip"
+  build_msi
+  stage "done: $zip and its installer"
+}
+
+# The installer holds what the zip holds. wixl-heat lists the folder's files
+# as components of their own; the WiX source adds the Start menu entry, the
+# working folder and what Add/Remove Programs shows.
+build_msi() {
+  local build=$root/build-windows msi
+  msi=$build/nv820-zeda-$(project_version)-windows-x64.msi
+  stage "building $(basename "$msi")"
+  rm -rf "$build/msi" "$msi" && mkdir -p "$build/msi"
+  # wixl takes the files' paths relative to the folder it runs in.
+  (cd "$build" && find dist/nv820-zeda -type f | LC_ALL=C sort |
+    wixl-heat -p dist/nv820-zeda/ --component-group ProgramFiles --var var.SourceDir --directory-ref INSTALLDIR \
+      --win64 >msi/files.wxs)
+  (cd "$build" && wixl -a x64 -D Win64=yes -D Version="$(project_version)" -D SourceDir=dist/nv820-zeda \
+    -D Icon=windows-resources/nv820-zeda.ico -o "$msi" "$root/packaging/windows/nv820-zeda.wxs" msi/files.wxs)
+  [ -s "$msi" ] || { echo "wixl made no $msi" >&2; exit 1; }
 }
 
 case $what in

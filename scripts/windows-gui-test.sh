@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# The smoke test of the Windows program: nv820-zeda.exe from the zip, under
-# Wine on a virtual display with a window manager, driven through the window
-# against the Linux nv820-sim on COM7: Link to a COM port with nothing behind
-# it, then Link, Read, a key's capcode typed, Write and Reset; the unit's
-# memory must then hold what the window wrote. Pictures of every step go to
-# build-windows/smoke/. Builds the zip first when it is missing.
+# The smoke test of the Windows program as users get it: the MSI installed
+# with msiexec into a fresh Wine prefix, nv820-zeda.exe started from the
+# Start menu entry's target in its working folder, on a virtual display with
+# a window manager, driven through the window against the Linux nv820-sim on
+# COM7: Link to a COM port with nothing behind it, then Link, Read, a key's
+# capcode typed, Write and Reset; the unit's memory must then hold what the
+# window wrote. Then the installed nv820.exe identifies and reads the same
+# unit, and msiexec uninstalls: the program's folder must be gone and the
+# user's settings file still there. Pictures of every step (and of the
+# window with font smoothing off and on) go to build-windows/smoke/. Builds
+# the zip and the MSI first when they are missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/wine-env.sh
@@ -12,8 +17,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 stage() { echo "== windows-gui-test: $*"; }
 
 version=$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-zip=$root/build-windows/nv820-zeda-$version-windows-x64.zip
-[ -f "$zip" ] || "$root/scripts/windows-build.sh"
+msi=$root/build-windows/nv820-zeda-$version-windows-x64.msi
+[ -f "$msi" ] || "$root/scripts/windows-build.sh"
 "$root/scripts/install-packages.sh" xvfb openbox xdotool imagemagick unzip fonts-liberation fontconfig python3
 
 scratch=$(mktemp -d /tmp/nv820-windows-gui.XXXXXX)
@@ -28,9 +33,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-stage "unpacking $(basename "$zip")"
-unzip -q "$zip" -d "$scratch/app"
-
 # A display of our own: the first free number from 70 on.
 display=70
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
@@ -41,8 +43,11 @@ for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; slee
 openbox >/dev/null 2>&1 &
 wm_pid=$!
 
-stage "Wine prefix with Liberation fonts for Arial, Times New Roman and Courier New"
-wine_prepare "$root/build-windows/wine"
+stage "a fresh Wine prefix with Liberation fonts for Arial, Times New Roman and Courier New"
+rm -rf "$root/build-windows/wine-installed"
+# No menu entries of Wine's own on this machine's desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+wine_prepare "$root/build-windows/wine-installed"
 for pair in "Arial=Liberation Sans" "Times New Roman=Liberation Serif" "Courier New=Liberation Mono" \
             "Microsoft Sans Serif=Liberation Sans"; do
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${pair%%=*}" /d "${pair#*=}" /f >/dev/null 2>&1
@@ -54,10 +59,34 @@ unit_start COM7 "$scratch" --state "$state"
 # Nothing may answer on COM9.
 rm -f "$WINEPREFIX/dosdevices/com9"
 
-stage "nv820-zeda.exe under Wine"
-# The tool works in the folder it starts in (its settings file goes there).
-mkdir -p "$scratch/work"
-(cd "$scratch/work" && exec wine "$scratch/app/nv820-zeda/nv820-zeda.exe" >"$scratch/app.log" 2>&1) &
+stage "msiexec /i $(basename "$msi") /qn"
+wine msiexec /i "$(winepath -w "$msi")" /qn /l*v "$(winepath -w "$scratch/install.log")"
+program_files=$(winepath -u 'C:\Program Files\NV820 Zeda')
+for f in nv820-zeda.exe nv820.exe licence.txt platforms/qwindows.dll; do
+  [ -f "$program_files/$f" ] || { echo "not installed: $program_files/$f" >&2; exit 1; }
+done
+
+stage "nv820-zeda.exe from the Start menu entry, in its working folder"
+# Windows puts an all-users entry in ProgramData's Start menu; Wine's
+# installer puts it in the user's own.
+link=""
+for menu_folder in 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs' \
+                   "C:\\users\\$(id -un)\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"; do
+  candidate=$(winepath -u "$menu_folder\\NV820 Zeda.lnk")
+  [ -f "$candidate" ] && { link=$candidate; break; }
+done
+[ -n "$link" ] || { echo "no Start menu entry NV820 Zeda.lnk" >&2; exit 1; }
+eval "$(python3 "$root/scripts/lnk_fields.py" "$link")"
+echo "   target $lnk_target, working folder $lnk_workdir"
+[ "$lnk_target" = 'C:\Program Files\NV820 Zeda\nv820-zeda.exe' ] || { echo "the entry leads to $lnk_target" >&2; exit 1; }
+case $lnk_workdir in
+  *'\NV820 Zeda') ;;
+  *) echo "the entry's working folder is $lnk_workdir" >&2; exit 1 ;;
+esac
+workdir=$(winepath -u "$lnk_workdir")
+[ -d "$workdir" ] || { echo "the installer made no working folder $workdir" >&2; exit 1; }
+touch "$workdir/.writable" && rm "$workdir/.writable"
+(cd "$workdir" && exec wine "$lnk_target" >"$scratch/app.log" 2>&1) &
 app_pid=$!
 # The first visible window whose title matches, waiting up to the given
 # number of half seconds for it; nothing when none came.
@@ -186,5 +215,78 @@ total = sum(config) % 65536
 assert record[15] | record[16] << 8 == total, (record[15], record[16], total)
 print('   the unit holds capcode 1654321 for key 4, and a model record whose sum checks out')
 PY
+stage "the Config page, a message box and the System page"
+# Ctrl+Tab from a key field goes on to the next page: the Config page is the
+# fourth, after two database pages and the F-keys.
+click 116 356
+xdotool key ctrl+Tab ctrl+Tab ctrl+Tab
+sleep 1
+shot "$scratch/config-page.png"
+# System > System asks for the password: a wrong one gives a message box,
+# the right one shows the System page's tab, next after the Config page.
+open_system_password() {
+  click 105 $((-menu / 2))
+  xdotool key Right Up Return
+  [ -n "$(visible_window '^Password Dialog$' 20)" ] || { keep_pictures; shot "$root/build-windows/smoke/failed.png"; echo "no Password Dialog" >&2; exit 1; }
+  sleep 0.5
+}
+open_system_password
+xdotool type --delay 50 wrong
+xdotool key Return
+expect_boxes "Password Error"
+xdotool key Escape
+sleep 1
+open_system_password
+xdotool type --delay 50 Mint_Owl
+xdotool key Return
+sleep 1
+click 116 356 2>/dev/null || true
+xdotool key ctrl+Tab
+sleep 1
+shot "$scratch/system-page.png"
+
+stage "closing the window: it keeps its settings in its working folder"
+xdotool windowactivate --sync "$window" key alt+F4
+for _ in $(seq 40); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.5; done
+kill -0 "$app_pid" 2>/dev/null && { keep_pictures; echo "the window did not close" >&2; exit 1; }
+app_pid=""
+[ -f "$workdir/NV8202485E.ini" ] || { echo "no NV8202485E.ini in $workdir" >&2; exit 1; }
+
+stage "font smoothing (ClearType) on: the window again"
+wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothing /d 2 /f >/dev/null 2>&1
+wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothingType /t REG_DWORD /d 2 /f >/dev/null 2>&1
+(cd "$workdir" && exec wine "$lnk_target" >"$scratch/app-smoothed.log" 2>&1) &
+app_pid=$!
+window=$(visible_window '^NV820 Zeda V' 120)
+[ -n "$window" ] || { echo "the window never showed again" >&2; exit 1; }
+sleep 3
+import -window "$window" "$scratch/window-smoothing-on.png"
+xdotool windowactivate --sync "$window" key alt+F4
+for _ in $(seq 40); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.5; done
+app_pid=""
+
+stage "the installed nv820.exe: identify and read on COM7"
+nv820=$(winepath -w "$program_files/nv820.exe")
+(cd "$workdir" && wine "$nv820" identify --port COM7) | tee "$scratch/identify.txt"
+grep -q "NV820" "$scratch/identify.txt" || { echo "identify named no NV820" >&2; exit 1; }
+(cd "$workdir" && wine "$nv820" read --port COM7 -o unit.tbl) >"$scratch/read.txt" 2>&1 || { cat "$scratch/read.txt" >&2; exit 1; }
+python3 - "$workdir/unit.tbl" "$state" <<'PY'
+import sys
+table, memory = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read()
+assert len(table) == 4116, len(table)
+assert table[:2048] == memory[:2048], 'the database block read differs from the unit'
+assert table[2048:4096] == memory[0x8000:0x8800], 'the configuration block read differs from the unit'
+print('   nv820.exe read the unit byte for byte')
+PY
+
+stage "msiexec /x: the program goes, the user's files stay"
+wine msiexec /x "$(winepath -w "$msi")" /qn
+[ ! -e "$program_files" ] || { echo "uninstalling left $program_files" >&2; ls -R "$program_files" >&2; exit 1; }
+[ ! -e "$link" ] || { echo "uninstalling left the Start menu entry" >&2; exit 1; }
+for f in NV8202485E.ini unit.tbl; do
+  [ -f "$workdir/$f" ] || { echo "uninstalling took the user's $f" >&2; exit 1; }
+done
+echo "   Program Files\\NV820 Zeda and the Start menu entry are gone; NV8202485E.ini and unit.tbl stay"
+
 keep_pictures
 stage "passed (pictures in build-windows/smoke/)"

@@ -1,47 +1,12 @@
 #include "cli/backups.h"
 
-#include "cli/exit_code.h"
-#include "common/home_folder.h"
+#include "common/utc_time.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 namespace nv::cli {
 
 namespace fs = std::filesystem;
-
-fs::path defaultBackupFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && *data == '/') return fs::path(data) / "nv820-zeda" / "backups";
-    // Never the current folder: backups hold customers' capcodes and messages.
-    const std::optional<fs::path> home = homeFolder();
-    if (!home)
-        throw CliError(ExitCode::BadInput, "no home folder is known for the backups; give one with --backup-dir, "
-                                           "or --no-backup to write without one");
-    return *home / ".local" / "share" / "nv820-zeda" / "backups";
-}
-
-void prepareBackupFolder(const fs::path& folder) {
-    auto refuse = [&](const std::string& why) {
-        return CliError(ExitCode::BadInput, "the backup folder " + folder.string() + " " + why +
-                                                "; give another with --backup-dir, or --no-backup to write without one");
-    };
-    std::error_code ec;
-    if (folder.has_parent_path()) fs::create_directories(folder.parent_path(), ec);
-    // The backups are the user's alone: the folder is made private, and one
-    // that already exists must be the user's and closed to others.
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw refuse(std::string("cannot be made (") + std::strerror(errno) + ")");
-    struct stat s {};
-    if (::stat(folder.c_str(), &s) != 0 || !S_ISDIR(s.st_mode)) throw refuse("is not a folder");
-    if (s.st_uid != ::geteuid()) throw refuse("belongs to another user");
-    if ((s.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-        throw refuse(std::string("cannot be closed to other users (") + std::strerror(errno) + ")");
-}
 
 fs::path backupPath(const fs::path& folder, const std::string& portLabel, std::chrono::system_clock::time_point when) {
     // A device path becomes its last part: /dev/ttyUSB0 -> ttyUSB0.
@@ -49,8 +14,7 @@ fs::path backupPath(const fs::path& folder, const std::string& portLabel, std::c
     for (char& c : port)
         if (c == ' ' || c == ':') c = '_';
     const std::time_t t = std::chrono::system_clock::to_time_t(when);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
+    const std::tm utc = utcCalendar(t);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
     std::error_code ec;

@@ -1,6 +1,7 @@
 #pragma once
 // Where write keeps what each unit held before it was written over:
-// ${XDG_DATA_HOME:-~/.local/share}/nv820-zeda/backups, one table file per
+// ${XDG_DATA_HOME:-~/.local/share}/nv820-zeda/backups (on Windows
+// %LOCALAPPDATA%\NV820 Zeda\backups), one table file per
 // unit and write, named after the port and the time (UTC), e.g.
 // COM3-20261212T204107Z.tbl.
 

@@ -1,13 +1,13 @@
 // nv820: the command-line tool on the same core as the window.
 
 #include "cli/cli_app.h"
+#include "cli/console.h"
 #include "cli/interrupts.h"
 
 #include <iostream>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
+    const bool terminal = nv::cli::prepareConsole();
     nv::cli::installInterruptHandling();
-    std::vector<std::string> args(argv + 1, argv + argc);
-    return nv::cli::runCli(args, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    return nv::cli::runCli(nv::cli::commandLineArguments(argc, argv), std::cout, std::cerr, terminal);
 }

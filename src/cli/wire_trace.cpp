@@ -1,6 +1,7 @@
 #include "cli/wire_trace.h"
 
 #include "cli/exit_code.h"
+#include "common/utc_time.h"
 
 #include <cstdio>
 #include <ctime>
@@ -16,8 +17,7 @@ constexpr auto kRunGap = std::chrono::milliseconds(3);
 std::string timeText(WireTrace::Clock::time_point when) {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(when.time_since_epoch()).count();
     const std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
+    const std::tm utc = utcCalendar(seconds);
     char text[48];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", utc.tm_year + 1900, utc.tm_mon + 1,
                   utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<long long>(micros % 1000000));

@@ -33,6 +33,7 @@ std::string comDisplayName(const std::string& portName) {
 }
 
 std::string deviceTitle(const SerialDevice& device) {
+    if (!device.friendlyName.empty()) return device.friendlyName;
     if (device.usb) {
         if (!device.product.empty()) {
             // Some adapters repeat their maker at the start of the product name.

@@ -54,14 +54,15 @@ struct SerialDevice {
     std::string product;      // "FT232R USB UART"; on Windows "serial port \Device\VCP0"
     std::string serialNumber; // "A50285BI"
     std::string driver;       // "ftdi_sio", "serial"; "" when unknown
+    std::string friendlyName; // Windows: "USB Serial Port (COM7)", as the Device Manager shows it
     bool pseudoTerminal = false;
     DeviceAccess access = DeviceAccess::Unknown;
     int accessError = 0;      // errno behind Failed (and NoPermission)
 };
 
-// What the device is, in words: "FTDI FT232R USB UART", "USB serial device
-// 0403:6001", "simulated or virtual port" (a pseudo-terminal), "built-in
-// serial port (no USB names)".
+// What the device is, in words: the friendly name Windows gives it, or
+// "FTDI FT232R USB UART", "USB serial device 0403:6001", "simulated or
+// virtual port" (a pseudo-terminal), "built-in serial port (no USB names)".
 std::string deviceTitle(const SerialDevice& device);
 
 // deviceTitle and the node: "FTDI FT232R USB UART, /dev/ttyUSB0".
@@ -194,6 +195,16 @@ std::string absentDeviceReason(int systemError, const std::string& portName, con
 // The COM names (ascending) whose entries lead to device, by its node or its
 // by-id path.
 std::vector<std::string> comPortsLeadingTo(const SerialDevice& device, const std::string& portsFolder);
+
+// Whether the system gives each adapter its COM number (Windows, in the
+// Device Manager), so that the tool neither assigns numbers nor has stable
+// by-id names to show.
+bool systemGivesComNumbers();
+
+// What the port label adds when nothing is behind the chosen COM name: how
+// an adapter gets this number here (devicesPresent: some serial device is
+// plugged in).
+std::string comNumberAdvice(bool devicesPresent);
 
 // The heading over the list of COM names: where their links are kept, or on
 // Windows that the system gives the numbers.

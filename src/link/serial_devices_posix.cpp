@@ -295,6 +295,13 @@ std::vector<std::string> comPortsLeadingTo(const SerialDevice& device, const std
     return names;
 }
 
+bool systemGivesComNumbers() { return false; }
+
+std::string comNumberAdvice(bool devicesPresent) {
+    if (!devicesPresent) return "Plug in the unit's serial adapter, then give it this number with Program > Serial Ports...";
+    return "Program > Serial Ports... gives an adapter this number.";
+}
+
 std::string comNamesHeading(const std::string& portsFolder) { return "COM names (links in " + portsFolder + "):"; }
 
 AssignResult assignComPort(const std::string& portName, const std::string& target,

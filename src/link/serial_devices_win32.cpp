@@ -1,7 +1,10 @@
 // Windows: COM names are the system's own. The Device Manager gives each
-// adapter its number, so there is no ports folder to write; what the system
-// says a name leads to (QueryDosDevice: \Device\VCP0 for an FTDI adapter,
-// \Device\Serial0 for a built-in port) stands in for the device's names, and
+// adapter its number, so there is no ports folder to write. A port is named
+// as the Device Manager names it, from SetupAPI's Ports class (friendly name,
+// maker, USB ids and serial number; windows_port_devices turns the records
+// into devices); where SetupAPI does not list it (Wine lists no USB devices)
+// what the system says a name leads to (QueryDosDevice: \Device\VCP0 for an
+// FTDI adapter, \Device\Serial0 for a built-in port) stands in, and
 // access is not granted by group membership, so a refused open needs no
 // advice beyond the message. There are no hot-plug notices either: the port
 // label looks at its name again every two seconds, which finds a new adapter.
@@ -9,6 +12,10 @@
 
 #include "common/wide_text_win32.h"
 #include "link/port_names.h"
+#include "link/windows_port_devices.h"
+
+#include <devguid.h>
+#include <setupapi.h>
 
 namespace nv {
 
@@ -29,13 +36,77 @@ std::string dosDeviceOf(const std::string& portName) {
 
 std::string devicePathOf(const std::string& portName) { return "\\\\.\\" + portName; }
 
-std::optional<SerialDevice> presentDevice(const std::string& portName) {
+// A text property of a device, "" when it has none.
+std::string textProperty(HDEVINFO set, SP_DEVINFO_DATA& data, DWORD property) {
+    wchar_t buffer[1024] = {};
+    DWORD type = 0;
+    if (!SetupDiGetDeviceRegistryPropertyW(set, &data, property, &type, reinterpret_cast<BYTE*>(buffer),
+                                           sizeof buffer - sizeof(wchar_t), nullptr))
+        return {};
+    return utf8FromWide(buffer);
+}
+
+// A list property (REG_MULTI_SZ: strings each ended by a nul, the list by
+// another).
+std::vector<std::string> listProperty(HDEVINFO set, SP_DEVINFO_DATA& data, DWORD property) {
+    wchar_t buffer[2048] = {};
+    DWORD type = 0;
+    std::vector<std::string> items;
+    if (!SetupDiGetDeviceRegistryPropertyW(set, &data, property, &type, reinterpret_cast<BYTE*>(buffer),
+                                           sizeof buffer - 2 * sizeof(wchar_t), nullptr))
+        return items;
+    for (const wchar_t* item = buffer; *item != L'\0'; item += wcslen(item) + 1) items.push_back(utf8FromWide(item));
+    return items;
+}
+
+std::string instanceIdOf(HDEVINFO set, SP_DEVINFO_DATA& data) {
+    wchar_t buffer[512] = {};
+    if (!SetupDiGetDeviceInstanceIdW(set, &data, buffer, sizeof buffer / sizeof buffer[0] - 1, nullptr)) return {};
+    return utf8FromWide(buffer);
+}
+
+// The COM name a port device was given: PortName in its own key.
+std::string portNameOf(HDEVINFO set, SP_DEVINFO_DATA& data) {
+    const HKEY key = SetupDiOpenDevRegKey(set, &data, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+    if (key == INVALID_HANDLE_VALUE) return {};
+    wchar_t buffer[64] = {};
+    DWORD size = sizeof buffer - sizeof(wchar_t);
+    DWORD type = 0;
+    const LONG status = RegQueryValueExW(key, L"PortName", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS && type == REG_SZ ? utf8FromWide(buffer) : std::string();
+}
+
+// Every present device of the Ports class that has a COM name.
+std::vector<WindowsPortRecord> portRecords() {
+    std::vector<WindowsPortRecord> records;
+    const HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
+    if (set == INVALID_HANDLE_VALUE) return records;
+    SP_DEVINFO_DATA data{};
+    data.cbSize = sizeof data;
+    for (DWORD index = 0; SetupDiEnumDeviceInfo(set, index, &data); ++index) {
+        WindowsPortRecord record;
+        record.portName = portNameOf(set, data);
+        if (record.portName.empty()) continue;
+        record.friendlyName = textProperty(set, data, SPDRP_FRIENDLYNAME);
+        record.manufacturer = textProperty(set, data, SPDRP_MFG);
+        record.hardwareIds = listProperty(set, data, SPDRP_HARDWAREID);
+        record.instanceId = instanceIdOf(set, data);
+        records.push_back(std::move(record));
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    return records;
+}
+
+std::optional<SerialDevice> presentDevice(const std::string& portName,
+                                          const std::vector<WindowsPortRecord>& records) {
     const std::string mapped = dosDeviceOf(portName);
     if (mapped.empty()) return std::nullopt;
-    SerialDevice device;
-    device.devnode = devicePathOf(portName);
-    device.product = "serial port " + mapped;
-    return device;
+    return windowsSerialDevice({portName, mapped}, records);
+}
+
+std::optional<SerialDevice> presentDevice(const std::string& portName) {
+    return presentDevice(portName, portRecords());
 }
 
 class SilentMonitor : public SerialDeviceMonitor {
@@ -48,8 +119,12 @@ public:
 
 SerialDeviceListing listSerialDevices(const std::string& /*byIdFolder*/) {
     SerialDeviceListing listing;
-    for (int number = 1; number <= kHighestComNumber; ++number)
-        if (auto device = presentDevice("COM" + std::to_string(number))) listing.devices.push_back(*device);
+    std::vector<PresentPort> ports;
+    for (int number = 1; number <= kHighestComNumber; ++number) {
+        const std::string name = "COM" + std::to_string(number);
+        if (std::string mapped = dosDeviceOf(name); !mapped.empty()) ports.push_back({name, std::move(mapped)});
+    }
+    listing.devices = windowsSerialDevices(ports, portRecords());
     return listing;
 }
 
@@ -110,6 +185,15 @@ std::vector<std::string> comPortsLeadingTo(const SerialDevice& device, const std
     for (const auto& target : resolveAllComPorts(portsFolder, {}))
         if (target.device && target.device->devnode == device.devnode) names.push_back(target.portName);
     return names;
+}
+
+bool systemGivesComNumbers() { return true; }
+
+std::string comNumberAdvice(bool devicesPresent) {
+    if (!devicesPresent)
+        return "Plug in the unit's serial adapter: the Device Manager shows its number under \"Ports (COM & LPT)\".";
+    return "The Device Manager shows each adapter's number under \"Ports (COM & LPT)\", and changes it in the "
+           "port's Properties (Port Settings, Advanced).";
 }
 
 std::string comNamesHeading(const std::string& /*portsFolder*/) {

@@ -15,9 +15,7 @@ std::string portLabelText(const ComPortTarget& target, const std::vector<SerialD
     const bool nothingThere = !target.device && !target.badEntry() &&
                               target.state != PortEntryState::LinkToMissingDevice;
     if (!nothingThere) return summary;
-    if (devices.empty())
-        return summary + ". Plug in the unit's serial adapter, then give it this number with Program > Serial Ports...";
-    return summary + ". Program > Serial Ports... gives an adapter this number.";
+    return summary + ". " + comNumberAdvice(!devices.empty());
 }
 
 QString fittedText(const QString& text, const QFontMetrics& metrics, QSize box) {

@@ -42,6 +42,13 @@ bool isInActiveWindow(const QObject* control) {
     return widget == nullptr || widget->isActiveWindow();
 }
 
+// Qt gives the focus before it sends the focus event, so a real enter finds
+// the control holding it.
+bool holdsFocus(const QObject* control) {
+    const auto* widget = qobject_cast<const QWidget*>(control);
+    return widget == nullptr || widget->hasFocus();
+}
+
 } // namespace
 
 ControlEvents::ControlEvents(ErrorReport reportError, QObject* parent)
@@ -160,9 +167,11 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
         if (entering) m_entered = watched;
         if (entering && watched == m_enterSuppressedFor) break;
         // A dialog being shown hands its remembered focus field a focus event
-        // of its own before the window manager has made the dialog active:
-        // the user has entered nothing yet.
-        if (entering && !isInActiveWindow(watched)) break;
+        // of its own (QDialog::setVisible) without giving it the focus: the
+        // user has entered nothing yet. Under X11 the dialog is not active
+        // yet then; on Windows, which activates a window as it shows it, it
+        // already is, so the field not holding the focus is what tells.
+        if (entering && (!isInActiveWindow(watched) || !holdsFocus(watched))) break;
         if (!entering && watched == m_exitSuppressedFor) break;
         if (!entering && m_entered == watched) m_entered = nullptr;
         const auto& handler = entering ? h.enter : h.exit;

@@ -45,6 +45,13 @@ TEST(SerialDevicesWin32, NumbersAreTheDeviceManagersToGive) {
     EXPECT_EQ(result.outcome, AssignOutcome::Failed);
     EXPECT_NE(result.message.find("Device Manager"), std::string::npos) << result.message;
     EXPECT_NE(removeComPortEntry("COM5", ""), "");
+    // The window says so too, rather than sending the user to Serial Ports.
+    EXPECT_TRUE(systemGivesComNumbers());
+    for (const bool devicesPresent : {false, true}) {
+        const std::string advice = comNumberAdvice(devicesPresent);
+        EXPECT_NE(advice.find("Device Manager"), std::string::npos) << advice;
+        EXPECT_EQ(advice.find("Serial Ports"), std::string::npos) << advice;
+    }
 }
 
 } // namespace

@@ -222,6 +222,19 @@ TEST_F(CapcodeDialog, EveryOpeningFromTheMenuShowsTheDefaultStartWithTheFocusInI
     EXPECT_TRUE(prompter.boxes.empty());
 }
 
+// Windows activates a dialog as it shows it, so the focus event QDialog
+// hands the remembered field comes while the dialog is already active; the
+// field never got the focus, and the user entered nothing.
+TEST_F(CapcodeDialog, TheFocusEventOfAnOpeningDialogInAnActiveWindowClearsNothing) {
+    open();
+    ASSERT_NE(QApplication::focusWidget(), dialog().edtStart);
+    QFocusEvent opening(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(dialog().edtStart, &opening);
+    EXPECT_EQ(startText(), "1234560");
+    typeStart("1500000");
+    EXPECT_EQ(startText(), "1500000");
+}
+
 TEST_F(CapcodeDialog, AStepRaisedAfterTheCheckStopsTheFillAtTheFirstKeyPastTheTop) {
     open();
     typeStart("2097099");

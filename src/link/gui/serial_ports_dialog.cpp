@@ -59,7 +59,8 @@ SerialPortsDialog::SerialPortsDialog(Prompter& prompter, std::string portsFolder
     layout->addWidget(lvDevices);
 
     auto* assignRow = new QHBoxLayout;
-    assignRow->addWidget(new QLabel(QStringLiteral("Give the selected device the number"), this));
+    auto* assignLabel = new QLabel(QStringLiteral("Give the selected device the number"), this);
+    assignRow->addWidget(assignLabel);
     cboAssignCom = new QComboBox(this);
     cboAssignCom->setObjectName(QStringLiteral("cboAssignCom"));
     for (int i = 1; i <= 16; ++i) cboAssignCom->addItem(QStringLiteral("COM %1").arg(i));
@@ -72,6 +73,15 @@ SerialPortsDialog::SerialPortsDialog(Prompter& prompter, std::string portsFolder
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
     assignRow->addWidget(btnRefresh);
     layout->addLayout(assignRow);
+    // Where the system gives the numbers (Windows: the Device Manager, which
+    // the heading over the COM names points to) there is nothing to assign
+    // and no by-id name.
+    if (systemGivesComNumbers()) {
+        assignLabel->hide();
+        cboAssignCom->hide();
+        btnAssign->hide();
+        lvDevices->setColumnHidden(5, true);
+    }
 
     lblAdvice = new QLabel(this);
     lblAdvice->setObjectName(QStringLiteral("lblAdvice"));
