@@ -79,7 +79,7 @@ TEST(Connect, PortHeldElsewhereOrMissingIsReportedAndNothingSent) {
     EXPECT_FALSE(rig.connection.Connect());
     EXPECT_EQ(rig.hooks.messageTexts(),
               std::vector<std::string>{std::string(msg::kOpenPortFailed) + "\n\nCOM 1: the ports-folder link leads to " +
-                                       notATty.string() + ", which is no device"});
+                                       notATty.string() + ", which is no serial device"});
     EXPECT_FALSE(rig.port.IsOpen());
 }
 
