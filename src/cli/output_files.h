@@ -29,8 +29,13 @@ void writeReplacement(FileReplacement& replacement, const std::filesystem::path&
 // The largest text file read: far more than any sheet of keys.
 inline constexpr std::size_t kLargestTextFile = 1024 * 1024;
 
+// Whether a new file can be made in folder: tried, as permissions alone do
+// not tell (read-only mounts, access lists). Each platform's own file.
+bool folderTakesNewFiles(const std::filesystem::path& folder);
+
 // Throws CliError (bad input) when the file is missing, unreadable or larger
 // than `largest` bytes.
+// Each platform's own file: opened without waiting, judged by what was opened.
 std::string readTextFile(const std::filesystem::path& path, std::size_t largest = kLargestTextFile);
 
 } // namespace nv::cli

@@ -52,6 +52,8 @@ PortTarget portTarget(const std::string& name, const std::string& /*portsFolder*
     target.comIndex = *index;
     target.label = portNameForIndex(*index);
     target.device = std::string(kDevicePrefix) + target.label;
+    // The port opens by its COM name; the system adds the device prefix.
+    target.openPath = target.label;
     return target;
 }
 
@@ -67,23 +69,20 @@ std::vector<PortTarget> portTargets(const std::vector<std::string>& names, const
     return targets;
 }
 
-std::optional<std::string> portProblem(const PortTarget& target) {
-    TCommPort port(target.portsFolder);
-    try {
-        port.OpenWith(kLinkBaudRate, target.label, kLinkFraming8N2);
-        port.Close();
-        return std::nullopt;
-    } catch (const ECommError& e) {
-        switch (e.SystemError) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            return target.label + ": no such port. Check the cable or adapter. " + kWhereNumbersAre;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-            return target.label + ": busy, another program holds it. Close that program (or the other nv820) and try again";
-        default:
-            return target.label + ": cannot be opened (" + systemErrorText(e.SystemError) + ")";
-        }
+// Windows tells only at opening whether a COM number has a device behind
+// it; openFailureText says so then.
+std::optional<std::string> missingDeviceText(const PortTarget&) { return std::nullopt; }
+
+std::string openFailureText(const PortTarget& target, const ECommError& e) {
+    switch (e.SystemError) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return target.label + ": no such port. Check the cable or adapter. " + kWhereNumbersAre;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return target.label + ": busy, another program holds it. Close that program (or the other nv820) and try again";
+    default:
+        return target.label + ": cannot be opened (" + systemErrorText(e.SystemError) + ")";
     }
 }
 

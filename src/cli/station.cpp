@@ -38,14 +38,10 @@ bool waitUntilAnswering(const PortTarget& target, ProgressBoard& board, int row,
 }
 
 std::string stationLine(const UnitResult& r) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    char when[32];
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    const std::string when = utcNow();
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f s", r.seconds);
-    std::string line = std::string(when) + "  " + r.port + "  " + resultName(r) + "  " +
+    std::string line = when + "  " + r.port + "  " + resultName(r) + "  " +
                        (r.model.empty() ? "-" : r.model) + "  " + (r.firmware.empty() ? "-" : r.firmware) + "  " +
                        seconds + "  " + (r.backup.empty() ? "no backup" : "backup " + r.backup);
     if (!r.outcome.ok()) line += "  " + r.outcome.detail + "; unit " + r.state;

@@ -1,23 +1,20 @@
 #include "cli/unit_records.h"
 
+#include "common/utc_time.h"
+
 #include <chrono>
 #include <cmath>
 #include <ctime>
 
 namespace nv::cli {
 
-namespace {
-
 std::string utcNow() {
     const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm utc{};
-    gmtime_r(&t, &utc);
+    const std::tm utc = utcCalendar(t);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return text;
 }
-
-} // namespace
 
 std::string resultName(const UnitResult& r) {
     if (r.stopped) return "stopped";

@@ -17,6 +17,9 @@ namespace nv::cli {
 // ...), "ok", "stopped", or "failed" for a failure of the tool's own.
 std::string resultName(const UnitResult& result);
 
+// Now, in UTC, as the log and the station lines give it: 2026-12-13T17:50:02Z.
+std::string utcNow();
+
 nlohmann::ordered_json unitJson(const UnitResult& result);
 
 // { "command", "exit", "units": [...] }.

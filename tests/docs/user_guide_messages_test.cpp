@@ -40,7 +40,7 @@ const std::set<std::string> kNotShown = {
     "kModelName",  "kReserved",    "kVersion",         "kImageFilter",  "kWindowCaption",
     "kPassword",   "kSaveFilter",  "kOpenFilter",      "kIdentifier",   "kResetText",
     "kByteOrderMark", "kRegisterSettingsFileName", "kKeyCsvHeader", "kAppTitle",
-    "kUnknownFrequencyText", "kComPortKey", "kGeometryKey", "kMaximizedKey",
+    "kUnknownFrequencyText", "kComPortKey", "kGeometryKey", "kMaximizedKey", "kLetters",
 };
 
 // Tables whose rows carry shown texts among their other values.
@@ -206,7 +206,7 @@ TEST(UserGuideMessages, TheReadingFindsTheKnownKindsOfText) {
     for (const ShownText& t : shownTexts()) found.insert(t.text);
     for (const char* known : {"EEPROMs data Error !", "Canned message length to be smaller 80 letter  !",
                               " Ready", "Please open file first !", "Password Error!",
-                              "Reset failed: the port could not be opened", "Save Error!"})
+                              " failed: the port could not be opened (", "Save Error!"})
         EXPECT_EQ(found.count(known), 1u) << known;
     EXPECT_EQ(found.count("Mint_Owl"), 0u) << "the password is no message";
 }
