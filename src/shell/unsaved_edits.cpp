@@ -1,5 +1,7 @@
 #include "shell/unsaved_edits.h"
 
+#include "config/config_block.h"
+
 #include <cstring>
 #include <filesystem>
 
@@ -13,6 +15,10 @@ EditableContent editableContent(const UnitImage& image) {
     std::memcpy(at, image.databaseImage.data(), image.databaseImage.size());
     at += image.databaseImage.size();
     std::memcpy(at, image.workingConfig.data(), image.workingConfig.size());
+    // The firmware version is the unit's, copied in by Link: no edit of the
+    // user's, so a Link alone leaves nothing to ask about.
+    at[cfg::kFirmwareMajor] = 0;
+    at[cfg::kFirmwareMinor] = 0;
     return content;
 }
 

@@ -4,6 +4,7 @@
 #include "shell/qt_prompter.h"
 #include "shell/recording_prompter.h"
 #include "shell/unsaved_edits.h"
+#include "config/config_block.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -67,6 +68,8 @@ TEST(UnsavedEdits, TheContentIsWhatSaveAndWriteTake) {
     nv::UnitImage unsent = image;
     unsent.modelImage[0] = 0;  // made at Save and Write from the rest
     unsent.configImage[0] = 0;
+    unsent.setConfigByte(nv::cfg::kFirmwareMajor, 0x02);  // what Link learns from the unit
+    unsent.setConfigByte(nv::cfg::kFirmwareMinor, 0x07);
     EXPECT_EQ(nv::editableContent(unsent), before);
 }
 
