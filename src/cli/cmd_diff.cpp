@@ -5,20 +5,33 @@
 #include "cli/table_io.h"
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 namespace nv::cli {
 
 void addDiffCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     auto files = std::make_shared<std::pair<std::string, std::string>>();
+    auto json = std::make_shared<bool>(false);
     CLI::App* sub = app.add_subcommand("diff", "Show the fields in which two table files differ; exit 1 when they do");
     sub->add_option("A", files->first, "The first table file")->required();
     sub->add_option("B", files->second, "The second table file")->required();
-    sub->callback([&context, &action, files] {
-        action = [&context, files] {
+    sub->add_flag("--json", *json, "Print the differences as one JSON document");
+    sub->callback([&context, &action, files, json] {
+        action = [&context, files, json] {
             const UnitImage a = loadTable(files->first);
             const UnitImage b = loadTable(files->second);
             const std::vector<std::string> differences = fieldDifferences(a, b);
-            for (const std::string& d : differences) context.out << d << "\n";
+            if (*json) {
+                // The same lines as the text form, as verify --json gives them.
+                const nlohmann::ordered_json doc = {{"command", "diff"},
+                                                    {"a", files->first},
+                                                    {"b", files->second},
+                                                    {"differ", !differences.empty()},
+                                                    {"differences", differences}};
+                context.out << doc.dump(2) << "\n";
+            } else {
+                for (const std::string& d : differences) context.out << d << "\n";
+            }
             return exitStatus(differences.empty() ? ExitCode::Done : ExitCode::Refused);
         };
     });

@@ -3,6 +3,7 @@
 // device library's, so the window and nv820 describe a port alike.
 
 #include "cli/cli_context.h"
+#include "cli/ports_json.h"
 #include "link/serial_devices.h"
 
 #include <CLI/CLI.hpp>
@@ -52,15 +53,45 @@ void listDevices(std::ostream& out, const std::string& portsFolder, const Serial
     }
 }
 
+nlohmann::ordered_json portsJson(const std::string& portsFolder, const SerialDeviceListing& listing) {
+    nlohmann::ordered_json comPorts = nlohmann::ordered_json::array();
+    for (ComPortTarget& t : resolveAllComPorts(portsFolder, listing.devices)) {
+        nlohmann::ordered_json port = {{"name", t.portName}, {"summary", comPortSummary(t)}};
+        if (!t.devicePath.empty()) port["device"] = t.devicePath;
+        if (t.device) {
+            DeviceAccess access = t.device->access;
+            if (access == DeviceAccess::Unknown) access = probeAccess(t.devicePath);
+            port["access"] = accessText(access);
+        }
+        comPorts.push_back(port);
+    }
+    nlohmann::ordered_json devices = nlohmann::ordered_json::array();
+    for (const SerialDevice& d : listing.devices) {
+        nlohmann::ordered_json device = deviceJson(d);
+        device["com_ports"] = comPortsLeadingTo(d, portsFolder);
+        devices.push_back(device);
+    }
+    nlohmann::ordered_json out = {{"command", "ports"}, {"ports_folder", portsFolder}, {"com_ports", comPorts},
+                                  {"devices", devices}};
+    if (!listing.error.empty()) out["listing_error"] = listing.error;
+    return out;
+}
+
 } // namespace
 
 void addPortsCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     CLI::App* sub = app.add_subcommand(
         "ports", "List COM1..COM16 with the device each leads to, and every serial device present, free or busy");
-    sub->callback([&context, &action] {
-        action = [&context] {
+    auto json = std::make_shared<bool>(false);
+    sub->add_flag("--json", *json, "Print the list as one JSON document");
+    sub->callback([&context, &action, json] {
+        action = [&context, json] {
             SerialDeviceListing listing = listSerialDevices();
             probeAccess(listing.devices);
+            if (*json) {
+                context.out << portsJson(context.portsFolder, listing).dump(2) << "\n";
+                return exitStatus(ExitCode::Done);
+            }
             listComPorts(context.out, context.portsFolder, listing.devices);
             listDevices(context.out, context.portsFolder, listing);
             context.out << "\nPoint a COM name at a device: ln -sf /dev/serial/by-id/<name> " << context.portsFolder

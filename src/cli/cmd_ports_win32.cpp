@@ -4,6 +4,7 @@
 // where to change them, not a ports folder.
 
 #include "cli/cli_context.h"
+#include "cli/ports_json.h"
 #include "link/serial_devices.h"
 
 #include <CLI/CLI.hpp>
@@ -13,10 +14,22 @@ namespace nv::cli {
 void addPortsCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     CLI::App* sub = app.add_subcommand(
         "ports", "List every COM port present with the device behind it as Windows names it, free or busy");
-    sub->callback([&context, &action] {
-        action = [&context] {
+    auto json = std::make_shared<bool>(false);
+    sub->add_flag("--json", *json, "Print the list as one JSON document");
+    sub->callback([&context, &action, json] {
+        action = [&context, json] {
             SerialDeviceListing listing = listSerialDevices();
             probeAccess(listing.devices);
+            if (*json) {
+                nlohmann::ordered_json devices = nlohmann::ordered_json::array();
+                for (const SerialDevice& d : listing.devices) {
+                    nlohmann::ordered_json device = deviceJson(d);
+                    device["com_port"] = d.devnode.substr(d.devnode.rfind('\\') + 1);
+                    devices.push_back(device);
+                }
+                context.out << nlohmann::ordered_json{{"command", "ports"}, {"devices", devices}}.dump(2) << "\n";
+                return exitStatus(ExitCode::Done);
+            }
             context.out << "COM ports present:\n";
             if (listing.devices.empty()) context.out << "  none\n";
             for (const SerialDevice& d : listing.devices) {

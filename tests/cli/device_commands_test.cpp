@@ -6,6 +6,7 @@
 #include "link/comm_port.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 
@@ -113,6 +114,16 @@ TEST(CliDeviceCommands, PortsTellsWhereEachComNameLeadsAndWhetherItIsFree) {
     EXPECT_NE(lineOf("  COM 1: ").find("free"), std::string::npos) << r.out;
     EXPECT_NE(lineOf("  COM 2: ").find("busy"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Serial devices present:"), std::string::npos) << r.out;
+
+    // The same facts for a script.
+    const CliRun j = rig.run({"ports", "--json"});
+    ASSERT_EQ(j.code, 0) << j.err;
+    const auto doc = nlohmann::json::parse(j.out);
+    ASSERT_EQ(doc["com_ports"].size(), 16u) << j.out;
+    EXPECT_EQ(doc["com_ports"][0]["name"], "COM1");
+    EXPECT_EQ(doc["com_ports"][0]["device"], rig.unit(0).slavePath());
+    EXPECT_EQ(doc["com_ports"][0]["access"], lineOf("  COM 1: ").substr(lineOf("  COM 1: ").rfind("  ") + 2));
+    EXPECT_NE(doc["com_ports"][1]["access"].get<std::string>().find("busy"), std::string::npos) << j.out;
 }
 
 TEST(CliDeviceCommands, TheTraceRecordsEveryRequestAndAnswerWithDirection) {

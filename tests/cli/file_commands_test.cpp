@@ -47,6 +47,14 @@ TEST(CliFileCommands, DiffNamesExactlyTheChangedFields) {
               "Beep OFF: off -> on\n"
               "RF_CPG: 9 -> 15\n");
     EXPECT_EQ(CliRig::runPlain({"diff", fileA, fileA}).code, 0);
+
+    const CliRun j = CliRig::runPlain({"diff", "--json", fileA, fileB});
+    EXPECT_EQ(j.code, 1);
+    const auto doc = nlohmann::json::parse(j.out);
+    EXPECT_TRUE(doc["differ"]);
+    EXPECT_EQ(doc["differences"].size(), 4u) << j.out;
+    EXPECT_EQ(doc["differences"][0], "Key 7 capcode: 1234566 -> 2000042");
+    EXPECT_FALSE(nlohmann::json::parse(CliRig::runPlain({"diff", "--json", fileA, fileA}).out)["differ"]);
 }
 
 TEST(CliFileCommands, DiffNamesTheFrequencyWithItsRegisterFields) {
