@@ -1,6 +1,7 @@
 #include "cli/append_file.h"
 
 #include "cli/exit_code.h"
+#include "cli/output_files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -40,6 +41,7 @@ private:
 
 std::unique_ptr<AppendFile> openAppendFile(const std::string& path) {
     if (path.empty()) throw CliError(ExitCode::BadInput, "an empty file name was given for a record file");
+    refuseLinkToNothing(path);
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
         const int error = errno;

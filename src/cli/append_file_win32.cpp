@@ -1,6 +1,7 @@
 #include "cli/append_file.h"
 
 #include "cli/exit_code.h"
+#include "cli/output_files.h"
 #include "common/wide_text_win32.h"
 
 #include <windows.h>
@@ -30,6 +31,7 @@ private:
 
 std::unique_ptr<AppendFile> openAppendFile(const std::string& path) {
     if (path.empty()) throw CliError(ExitCode::BadInput, "an empty file name was given for a record file");
+    refuseLinkToNothing(path);
     const HANDLE handle = CreateFileW(wideFromUtf8(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)

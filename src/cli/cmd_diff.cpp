@@ -20,17 +20,17 @@ void addDiffCommand(CLI::App& app, CliContext& context, CommandAction& action) {
         action = [&context, files, json] {
             const UnitImage a = loadTable(files->first);
             const UnitImage b = loadTable(files->second);
-            const std::vector<std::string> differences = fieldDifferences(a, b);
+            const std::vector<FieldDifference> differences = fieldDifferences(a, b);
             if (*json) {
-                // The same lines as the text form, as verify --json gives them.
+                // Each difference by its field, with the text form's line; from is A, to is B.
                 const nlohmann::ordered_json doc = {{"command", "diff"},
                                                     {"a", files->first},
                                                     {"b", files->second},
                                                     {"differ", !differences.empty()},
-                                                    {"differences", differences}};
+                                                    {"differences", differencesJson(differences)}};
                 context.out << doc.dump(2) << "\n";
             } else {
-                for (const std::string& d : differences) context.out << d << "\n";
+                for (const FieldDifference& d : differences) context.out << d.line << "\n";
             }
             return exitStatus(differences.empty() ? ExitCode::Done : ExitCode::Refused);
         };

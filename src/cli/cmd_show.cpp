@@ -1,13 +1,9 @@
 // nv820 show: everything a table file holds, by name; --json for scripts.
 
 #include "cli/cli_context.h"
-#include "cli/key_csv.h"
 #include "cli/key_row.h"
 #include "cli/named_fields.h"
 #include "cli/table_io.h"
-#include "config/value_codes.h"
-
-#include "config/unit_text.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -26,37 +22,41 @@ const char* groupName(FieldGroup group) {
 }
 
 
+// Every field under its stable identifier, so that scripts outlive a
+// reworded caption: keys as an array of rows, the rest by group.
 nlohmann::ordered_json showJson(const UnitImage& image) {
-    nlohmann::ordered_json keys = nlohmann::ordered_json::array();
-    for (int key = 0; key < kKeyCount; ++key) {
-        const KeyRow row = keyRow(image, key);
-        keys.push_back({{"index", row.index},
-                        {"key", keyName(key)},
-                        {"capcode", utf8FromUnitText(row.capcode)},
-                        {"type", codeText(kMessageTypes, row.typeCode)},
-                        {"function_bits", row.functionBits},
-                        {"canned", row.canned},
-                        {"baud", codeText(kBaudCodes, row.baudCode)},
-                        {"message", utf8FromUnitText(row.message)},
-                        {"message_length", row.messageLength}});
-    }
-    nlohmann::ordered_json config = nlohmann::ordered_json::object();
-    nlohmann::ordered_json synth = nlohmann::ordered_json::object();
-    nlohmann::ordered_json words = nlohmann::ordered_json::array();
-    std::string frequency;
+    using Json = nlohmann::ordered_json;
+    Json keys = Json::array();
+    Json config = Json::object();
+    Json words = Json::array();
+    Json fields = Json::object();
+    Json frequency;
     for (const NamedField& f : namedFields(image)) {
-        if (f.group == FieldGroup::Config) config[f.name] = f.value;
-        if (f.group != FieldGroup::Synth) continue;
-        if (f.name == "Frequency") frequency = f.value;
-        else if (!f.compared) words.push_back(f.value);
-        else synth[f.name] = f.value;
+        const std::size_t dot = f.id.find('.');
+        const std::string owner = f.id.substr(0, dot);
+        const std::string member = f.id.substr(dot + 1);
+        switch (f.group) {
+        case FieldGroup::Key:
+            if (keys.empty() || keys.back()["id"] != owner) {
+                const int key = static_cast<int>(keys.size());
+                keys.push_back({{"index", key + 1}, {"id", owner}, {"key", keyName(key)}});
+            }
+            keys.back()[member] = f.data;
+            break;
+        case FieldGroup::Config: config[member] = f.data; break;
+        case FieldGroup::Synth:
+            if (member == "frequency_hz") frequency = f.data;
+            else if (!f.compared) words.push_back(f.data);
+            else fields[member] = f.data;
+            break;
+        }
     }
-    nlohmann::ordered_json out;
+    Json out;
     out["keys"] = keys;
     out["config"] = config;
     out["frequency_hz"] = frequency;
     out["register_words"] = words;
-    out["register_fields"] = synth;
+    out["register_fields"] = fields;
     return out;
 }
 

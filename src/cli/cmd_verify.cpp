@@ -46,7 +46,7 @@ void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action)
     sub->callback([&context, &action, o] {
         action = [&context, o] {
             const UnitImage table = loadTable(o->file);
-            std::vector<std::string> differences;
+            std::vector<FieldDifference> differences;
             const auto results = runOnUnits(context, portTargets({o->port}, context.portsFolder),
                                             [&](UnitSession& s, CliUiHooks& hooks, UnitResult&) {
                                                 if (Outcome r = judgeForReading(s, hooks); !r.ok()) return r;
@@ -57,7 +57,7 @@ void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action)
                                                 s.image().loadConfigFromImage();
                                                 differences = fieldDifferences(table, s.image());
                                                 if (const std::string p = modelRecordProblem(s.image()); !p.empty())
-                                                    differences.push_back(p);
+                                                    differences.push_back({"model_record", p, nullptr, nullptr});
                                                 return r;
                                             });
             if (o->json) {
@@ -68,7 +68,7 @@ void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action)
                 doc["file"] = o->file;
                 if (results[0].outcome.ok()) {
                     doc["holds"] = differences.empty();
-                    doc["differences"] = differences;
+                    doc["differences"] = differencesJson(differences);  // from is the table, to the unit
                 }
                 context.out << doc.dump(2) << "\n";
                 return status;
@@ -79,7 +79,7 @@ void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action)
                 return finalStatus(results);
             }
             context.out << results[0].port << " differs from " << o->file << " (file -> unit):\n";
-            for (const std::string& d : differences) context.out << "  " << d << "\n";
+            for (const FieldDifference& d : differences) context.out << "  " << d.line << "\n";
             return exitStatus(ExitCode::Refused);
         };
     });

@@ -104,21 +104,51 @@ ByteRange dbRange(std::size_t offset, std::size_t size) { return {Area::Database
 ByteRange cfgRange(std::size_t offset, std::size_t size) { return {Area::Config, offset, size}; }
 ByteRange cfgRange(const cfg::ConfigField& f) { return cfgRange(f.offset, f.size); }
 
+using Json = nlohmann::ordered_json;
+
+Json listData(std::span<const CodeItem> table, int code) {
+    // The list's own text, as the window shows it.
+    return {{"code", code}, {"text", codeText(table, code)}};
+}
+
+Json textData(const std::string& unitText) { return utf8FromUnitText(unitText); }
+
+// "key7", "f1": a key's name as an identifier.
+std::string keyId(int key) {
+    return key < 16 ? "key" + std::to_string(key + 1) : "f" + std::to_string(key - 15);
+}
+
+// The line rate a baud code stands for, as a number for scripts.
+Json bitsPerSecond(int baudCode) {
+    const std::string text = codeText(kBaudCodes, baudCode);
+    if (text.rfind("code ", 0) == 0) return nullptr;
+    return std::stoi(text);
+}
+
 void addKeyFields(const UnitImage& image, std::vector<NamedField>& out) {
     for (int key = 0; key < kKeyCount; ++key) {
         const KeyRow row = keyRow(image, key);
         const std::string name = keyName(key);
+        const std::string id = keyId(key) + ".";
         const std::size_t at = db::kKeyTable + kKeyEntrySize * static_cast<std::size_t>(key);
-        out.push_back({FieldGroup::Key, name + " capcode", capcodeValue(row.capcode), {dbRange(at, kCapcodeDigits)}});
-        out.push_back({FieldGroup::Key, name + " type", codeText(kMessageTypes, row.typeCode), {dbRange(at + 7, 1)}});
-        out.push_back({FieldGroup::Key, name + " baud", codeText(kBaudCodes, row.baudCode), {dbRange(at + 8, 1)}});
-        out.push_back({FieldGroup::Key, name + " function bits", squeezed(codeText(kFunctionBits, row.functionBits)),
+        Json baud = listData(kBaudCodes, row.baudCode);
+        baud["bps"] = bitsPerSecond(row.baudCode);
+        out.push_back({FieldGroup::Key, id + "capcode", name + " capcode", capcodeValue(row.capcode),
+                       textData(row.capcode), {dbRange(at, kCapcodeDigits)}});
+        out.push_back({FieldGroup::Key, id + "type", name + " type", codeText(kMessageTypes, row.typeCode),
+                       listData(kMessageTypes, row.typeCode), {dbRange(at + 7, 1)}});
+        out.push_back({FieldGroup::Key, id + "baud", name + " baud", codeText(kBaudCodes, row.baudCode), baud,
+                       {dbRange(at + 8, 1)}});
+        out.push_back({FieldGroup::Key, id + "function_bits", name + " function bits",
+                       squeezed(codeText(kFunctionBits, row.functionBits)), listData(kFunctionBits, row.functionBits),
                        {dbRange(at + 9, 1)}});
-        out.push_back({FieldGroup::Key, name + " canned", row.canned == 1 ? "yes" : row.canned == 0 ? "no" : "code " + std::to_string(row.canned),
+        const std::string canned = row.canned == 1 ? "yes" : row.canned == 0 ? "no" : "code " + std::to_string(row.canned);
+        out.push_back({FieldGroup::Key, id + "canned", name + " canned", canned, row.canned == 1,
                        {dbRange(at + 10, 1)}});
-        out.push_back({FieldGroup::Key, name + " message length", std::to_string(row.messageLength),
-                       {dbRange(db::lengthOffset(key), 1)}});
-        out.push_back({FieldGroup::Key, name + " message", quoted(row.message), {dbRange(db::slotOffset(key), db::kSlotSize)}});
+        out.push_back({FieldGroup::Key, id + "message_length", name + " message length",
+                       std::to_string(row.messageLength), row.messageLength, {dbRange(db::lengthOffset(key), 1)}});
+        out.push_back({FieldGroup::Key, id + "message", name + " message", quoted(row.message), textData(row.message),
+                       {dbRange(db::slotOffset(key), db::kSlotSize)}});
     }
 }
 
@@ -126,27 +156,37 @@ void addConfigFields(const UnitImage& image, std::vector<NamedField>& out) {
     for (const ListName& l : kListNames) {
         const cfg::ConfigField& f = configListField(l.list);
         const int code = f.size == 2 ? image.configWord16(f.offset) : image.configByte(f.offset);
-        out.push_back({FieldGroup::Config, l.name, codeText(f.codes, code), {cfgRange(f)}});
+        out.push_back({FieldGroup::Config, "config." + std::string(f.name), l.name, codeText(f.codes, code),
+                       listData(f.codes, code), {cfgRange(f)}});
     }
     for (const SwitchName& s : kSwitchNames) {
         const cfg::ConfigField& f = configSwitchField(s.sw);
         const Byte stored = image.configByte(f.offset);
-        std::string value = configSwitchChecked(image, s.sw) ? "on" : "off";
+        const bool checked = configSwitchChecked(image, s.sw);
+        std::string value = checked ? "on" : "off";
         // A byte the check box shows but does not hold as such is shown too.
         if (stored != 0 && stored != f.on) value += " (" + hexByte(stored) + ")";
-        out.push_back({FieldGroup::Config, s.name, value, {cfgRange(f)}});
+        out.push_back({FieldGroup::Config, "config." + std::string(f.name), s.name, value, checked, {cfgRange(f)}});
     }
-    out.push_back({FieldGroup::Config, "LED Sign Capcode", capcodeValue(capcodeText(image, kLedCapcodeIndex)),
-                   {cfgRange(cfg::field("ledCapcode"))}});
-    out.push_back({FieldGroup::Config, "Timeout Capcode", capcodeValue(capcodeText(image, kTimeoutCapcodeIndex)),
-                   {cfgRange(cfg::field("timeoutCapcode"))}});
-    out.push_back({FieldGroup::Config, "Head of LED Sign Message", quoted(headText(image, HeadText::Led)),
-                   {cfgRange(cfg::field("ledHeader"))}});
-    out.push_back({FieldGroup::Config, "Head of Timeout Message", quoted(headText(image, HeadText::Timeout)),
-                   {cfgRange(cfg::field("timeoutHeader"))}});
-    const std::string version = firmwareText(image.configByte(cfg::kFirmwareMajor), image.configByte(cfg::kFirmwareMinor));
-    out.push_back({FieldGroup::Config, "Firmware version", version, {cfgRange(cfg::kFirmwareMajor, 2)}});
-    out.push_back({FieldGroup::Config, "diziModel", std::to_string(image.configByte(cfg::kDiziModel)),
+    const auto addText = [&](const cfg::ConfigField& f, const char* name, const std::string& text, std::string value) {
+        out.push_back({FieldGroup::Config, "config." + std::string(f.name), name, std::move(value), textData(text),
+                       {cfgRange(f)}});
+    };
+    const std::string ledCapcode = capcodeText(image, kLedCapcodeIndex);
+    const std::string timeoutCapcode = capcodeText(image, kTimeoutCapcodeIndex);
+    const std::string ledHead = headText(image, HeadText::Led);
+    const std::string timeoutHead = headText(image, HeadText::Timeout);
+    addText(cfg::field("ledCapcode"), "LED Sign Capcode", ledCapcode, capcodeValue(ledCapcode));
+    addText(cfg::field("timeoutCapcode"), "Timeout Capcode", timeoutCapcode, capcodeValue(timeoutCapcode));
+    addText(cfg::field("ledHeader"), "Head of LED Sign Message", ledHead, quoted(ledHead));
+    addText(cfg::field("timeoutHeader"), "Head of Timeout Message", timeoutHead, quoted(timeoutHead));
+    const Byte major = image.configByte(cfg::kFirmwareMajor);
+    const Byte minor = image.configByte(cfg::kFirmwareMinor);
+    const std::string caption = firmwareCaption(major, minor);
+    out.push_back({FieldGroup::Config, "config.firmware", "Firmware version", firmwareText(major, minor),
+                   caption.empty() ? Json(nullptr) : Json(caption), {cfgRange(cfg::kFirmwareMajor, 2)}});
+    const Byte model = image.configByte(cfg::kDiziModel);
+    out.push_back({FieldGroup::Config, "config.diziModel", "diziModel", std::to_string(model), model,
                    {cfgRange(cfg::field("diziModel"))}});
 }
 
@@ -157,20 +197,25 @@ void addSynthFields(const UnitImage& image, std::vector<NamedField>& out) {
     registers.unpack();
     registers.setPrescalerFromRfP();
     const std::optional<std::int64_t> hz = frequencyFromFields(registers);
-    out.push_back({FieldGroup::Synth, "Frequency", hz ? std::to_string(*hz) : std::string(kUnknownFrequencyText), {}});
+    out.push_back({FieldGroup::Synth, "synth.frequency_hz", "Frequency",
+                   hz ? std::to_string(*hz) : std::string(kUnknownFrequencyText), hz ? Json(*hz) : Json(nullptr), {}});
     // Bits 23..0 of each word are its fields; a word is shown, not compared,
     // and its unused top byte is left to the bytes no field covers.
-    for (std::size_t w = 0; w < kPllWordCount; ++w)
-        out.push_back({FieldGroup::Synth, "R" + std::to_string(w), hexWord(registers.word(w)), {}, false});
+    for (std::size_t w = 0; w < kPllWordCount; ++w) {
+        const std::string word = "R" + std::to_string(w);
+        out.push_back({FieldGroup::Synth, "synth." + word, word, hexWord(registers.word(w)), registers.word(w), {}, false});
+    }
     for (std::size_t i = 0; i < kPllFieldCount; ++i) {
         const PllField& f = kPllFields[i];
         const auto sameName = std::count_if(kPllFields.begin(), kPllFields.end(),
                                             [&](const PllField& g) { return g.name == f.name; });
         // Four names occur in two words; those carry their word.
-        const std::string name = sameName > 1 ? "R" + std::to_string(f.word) + " " + std::string(f.name)
-                                              : std::string(f.name);
+        const std::string word = "R" + std::to_string(f.word);
+        const std::string name = sameName > 1 ? word + " " + std::string(f.name) : std::string(f.name);
+        const std::string id = sameName > 1 ? word + "." + std::string(f.name) : std::string(f.name);
         const std::size_t at = cfg::kPllWords + 4 * static_cast<std::size_t>(f.word);
-        out.push_back({FieldGroup::Synth, name, std::to_string(registers.fieldAt(i)), {cfgRange(at, 3)}});
+        out.push_back({FieldGroup::Synth, "synth." + id, name, std::to_string(registers.fieldAt(i)),
+                       registers.fieldAt(i), {cfgRange(at, 3)}});
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include "config/unit_image.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -27,8 +29,14 @@ enum class FieldGroup { Key, Config, Synth };
 
 struct NamedField {
     FieldGroup group;
+    // For scripts, which must not break when a caption is reworded:
+    // "key7.capcode", "config.heartbeat", "synth.RF_CPG".
+    std::string id;
     std::string name;    // "Key 7 capcode", "Heartbeat", "RF_CPG"
     std::string value;   // as the user reads it
+    // The value for scripts: numbers as numbers, a list's value as its code
+    // and its text, a box as true or false, texts as UTF-8.
+    nlohmann::ordered_json data;
     std::vector<ByteRange> bytes;  // empty for a value computed from others
     // False for a value that only restates others (a register word is its
     // fields): shown, but not a difference of its own.

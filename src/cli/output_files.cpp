@@ -9,8 +9,15 @@ namespace nv::cli {
 
 namespace fs = std::filesystem;
 
+void refuseLinkToNothing(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(fs::status(path, ec)))
+        throw CliError(ExitCode::BadInput, path.string() + " is a link to nothing; give the name of a plain file");
+}
+
 void checkOutputPath(const fs::path& path, bool force) {
     if (path.empty()) throw CliError(ExitCode::BadInput, "the output file name is empty; give a file name");
+    refuseLinkToNothing(path);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     const bool present = fs::exists(fs::symlink_status(path, ec));
@@ -18,9 +25,9 @@ void checkOutputPath(const fs::path& path, bool force) {
     if (present && !force)
         throw CliError(ExitCode::BadInput, path.string() + " exists; give --force to replace it, or another name");
     // --force replaces a plain file only: a device, a FIFO or a socket there
-    // is something else's, and a link to nothing would be followed to a new file.
+    // is something else's.
     if (present && !fs::is_regular_file(status))
-        throw CliError(ExitCode::BadInput, path.string() + " is not a plain file (a device, a FIFO, or a link to nothing); "
+        throw CliError(ExitCode::BadInput, path.string() + " is not a plain file (a device or a FIFO); "
                                                            "--force replaces only a plain file");
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, ec))

@@ -16,6 +16,12 @@ namespace nv::cli {
 // its folder does not exist.
 void checkOutputPath(const std::filesystem::path& path, bool force);
 
+// Every command treats a link at a name it writes the same way: a link to a
+// file is followed (the link stays, the file it names changes), and a link to
+// nothing is refused rather than followed to a file made somewhere else.
+// Throws CliError (bad input) for a link to nothing.
+void refuseLinkToNothing(const std::filesystem::path& path);
+
 // Throws CliError (bad input) when the file cannot be written; see
 // FileReplacement for how it is replaced.
 void writeTextFile(const std::filesystem::path& path, const std::string& text,

@@ -53,7 +53,14 @@ TEST(CliFileCommands, DiffNamesExactlyTheChangedFields) {
     const auto doc = nlohmann::json::parse(j.out);
     EXPECT_TRUE(doc["differ"]);
     EXPECT_EQ(doc["differences"].size(), 4u) << j.out;
-    EXPECT_EQ(doc["differences"][0], "Key 7 capcode: 1234566 -> 2000042");
+    // Scripts find a field by its identifier and read values as values.
+    EXPECT_EQ(doc["differences"][0]["field"], "key7.capcode");
+    EXPECT_EQ(doc["differences"][0]["text"], "Key 7 capcode: 1234566 -> 2000042");
+    EXPECT_EQ(doc["differences"][1]["field"], "config.heartbeat");
+    EXPECT_EQ(doc["differences"][1]["to"], (nlohmann::json{{"code", 2}, {"text", "30 sec"}}));
+    EXPECT_EQ(doc["differences"][2]["to"], true);
+    EXPECT_EQ(doc["differences"][3]["field"], "synth.RF_CPG");
+    EXPECT_EQ(doc["differences"][3]["to"], 15);
     EXPECT_FALSE(nlohmann::json::parse(CliRig::runPlain({"diff", "--json", fileA, fileA}).out)["differ"]);
 }
 
@@ -94,12 +101,28 @@ TEST(CliFileCommands, ShowJsonHoldsEveryKeyFieldFrequencyAndRegisterWord) {
     ASSERT_EQ(r.code, 0) << r.err;
     const auto json = nlohmann::json::parse(r.out);
     ASSERT_EQ(json["keys"].size(), 19u);
-    EXPECT_EQ(json["keys"][2]["message"], "Gate\nopen");
+    const auto& key3 = json["keys"][2];
+    EXPECT_EQ(key3["message"], "Gate\nopen");
+    EXPECT_EQ(key3["canned"], true);
+    EXPECT_EQ(key3["message_length"], 10);  // the line break is stored as two bytes
+    EXPECT_EQ(key3["type"]["code"], image.keyTable[2].messageType);
+    EXPECT_EQ(key3["baud"]["bps"], 1200);
+    EXPECT_EQ(key3["baud"]["text"], "1200 bps");
+    EXPECT_EQ(json["keys"][18]["id"], "f3");
     EXPECT_EQ(json["keys"][18]["key"], "F3");
-    EXPECT_EQ(json["config"]["LED Sign Capcode"], "1234610");
+    // Configuration fields under identifiers, not captions.
+    const auto& config = json["config"];
+    EXPECT_EQ(config["ledCapcode"], "1234610");
+    EXPECT_EQ(config["keyTimeout"]["code"], 5);
+    EXPECT_EQ(config["keyTimeout"]["text"], "5  min");
+    EXPECT_EQ(config["invertPolarity"], true);
+    EXPECT_EQ(config["diziModel"], 1);
+    EXPECT_TRUE(config["firmware"].is_null());
     EXPECT_EQ(json["register_words"].size(), 8u);
+    EXPECT_TRUE(json["register_words"][0].is_number());
     EXPECT_EQ(json["register_fields"].size(), 42u);
-    EXPECT_FALSE(json["frequency_hz"].get<std::string>().empty());
+    EXPECT_TRUE(json["register_fields"]["RF_CPG"].is_number());
+    EXPECT_TRUE(json["frequency_hz"].is_number_integer());
 
     const CliRun text = CliRig::runPlain({"show", folder.file("u.tbl")});
     EXPECT_NE(text.out.find("Key 3 message: \"Gate\\nopen\"") , std::string::npos) << text.out;

@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -466,6 +467,60 @@ TEST(CliStreams, ADashReadsATableFromTheStandardInputOrWritesItToTheStandardOutp
     writeText(piped, half);
     const int status = std::system((program + " write --no-backup --port COM1 - < " + piped + " >/dev/null 2>&1").c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+// A link at a name a command writes is followed to the file it names, and a
+// link to nothing is refused, whichever command and option wrote through it.
+TEST(CliInput, EveryCommandFollowsALinkToAFileAndRefusesALinkToNothing) {
+    namespace fs = std::filesystem;
+    CliRig rig;
+    const std::string table = rig.file("unit.tbl");
+    ASSERT_EQ(rig.run({"read", "--port", "COM1", "-o", table}).code, 0);
+    const std::string csv = rig.file("keys.csv");
+    ASSERT_EQ(rig.run({"export-csv", table, csv}).code, 0);
+    // A sheet that changes the table it is imported into.
+    std::string sheet = readText(csv);
+    ASSERT_NE(sheet.find("1234560"), std::string::npos);
+    sheet.replace(sheet.find("1234560"), 7, "1234599");
+    writeText(csv, sheet);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // "OUT" stands for the name written through
+    };
+    const std::vector<Case> cases = {
+        {"read", {"read", "--port", "COM1", "--force", "-o", "OUT"}},
+        {"read-image", {"read-image", "--port", "COM1", "--force", "-o", "OUT"}},
+        {"export-csv", {"export-csv", "--force", table, "OUT"}},
+        {"import-csv", {"import-csv", csv, "OUT"}},
+        {"trace", {"--trace", "OUT", "identify", "--port", "COM1"}},
+        {"log", {"write", "--no-backup", "--log", "OUT", "--port", "COM1", table}},
+    };
+    for (const Case& c : cases) {
+        const auto through = [&](const std::string& link) {
+            std::vector<std::string> args = c.args;
+            std::replace(args.begin(), args.end(), std::string("OUT"), link);
+            return rig.run(args);
+        };
+        const std::string target = rig.file(std::string(c.name) + ".target");
+        // import-csv changes a table, so its link leads to one.
+        if (std::string(c.name) == "import-csv") fs::copy_file(table, target);
+        else writeText(target, "old\n");
+        const std::string before = readText(target);
+        const std::string link = rig.file(std::string(c.name) + ".link");
+        fs::create_symlink(target, link);
+        const CliRun followed = through(link);
+        EXPECT_EQ(followed.code, 0) << c.name << ": " << followed.err;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+        EXPECT_TRUE(readText(target) != before) << c.name << " left the file it links to unchanged";
+
+        const std::string nowhere = rig.file(std::string(c.name) + ".nowhere");
+        const std::string dangling = rig.file(std::string(c.name) + ".dangling");
+        fs::create_symlink(nowhere, dangling);
+        const CliRun refused = through(dangling);
+        EXPECT_EQ(refused.code, 2) << c.name;
+        EXPECT_NE(refused.err.find("is a link to nothing"), std::string::npos) << c.name << ": " << refused.err;
+        EXPECT_FALSE(fs::exists(nowhere)) << c.name;
+    }
 }
 
 } // namespace
