@@ -1,11 +1,17 @@
 #include "cli/cli_ui_hooks.h"
 
+#include "link/block_transfer.h"
+
 #include <chrono>
 #include <thread>
 
 namespace nv::cli {
 
-void CliUiHooks::setStatusText(const std::string& text) { m_board.setStep(m_row, text); }
+void CliUiHooks::setStatusText(const std::string& text) {
+    // The window's status after a failed Read speaks of the window; here the
+    // failure's own line follows and says what was kept.
+    m_board.setStep(m_row, text == msg::kReadFailedStatus ? std::string(" Read failed") : text);
+}
 
 void CliUiHooks::setProgressMax(int maximum) {
     m_maximum = maximum;

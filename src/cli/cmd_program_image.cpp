@@ -178,6 +178,14 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
             }
             context.out << results[0].port << " differs from " << v->file << " in " << differing.size() << " bytes, first at "
                         << hexAddress(differing.front()) << "\n";
+            // The loader puts the sum of the other bytes in the last two, so an
+            // area whose last two bytes are not that sum (one never programmed
+            // by S29 Mode or program-image) differs there from every file.
+            const std::uint32_t sumAt = kImageEndAddress - 2;
+            if (differing.front() >= sumAt)
+                context.out << "Only the image sum at " << hexAddress(sumAt)
+                            << " differs: programming the file writes the sum of the other bytes there, which the unit "
+                               "does not hold\n";
             return exitStatus(ExitCode::Refused);
         };
     });

@@ -56,6 +56,13 @@ void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action)
                                                 // puts the firmware's own version over its bytes.
                                                 s.image().loadConfigFromImage();
                                                 differences = fieldDifferences(table, s.image());
+                                                // The version a table carries is the one of the unit it
+                                                // was read from; the unit's own firmware decides what it
+                                                // runs, so a table read from this very unit would
+                                                // otherwise differ from it.
+                                                std::erase_if(differences, [](const FieldDifference& d) {
+                                                    return d.field.rfind("config.firmware", 0) == 0;
+                                                });
                                                 if (const std::string p = modelRecordProblem(s.image()); !p.empty())
                                                     differences.push_back({"model_record", p, nullptr, nullptr});
                                                 return r;

@@ -92,7 +92,8 @@ std::optional<std::string> missingDeviceText(const PortTarget& target) {
     std::error_code ec;
     if (fs::exists(target.device, ec)) return std::nullopt;
     return whereText(target) + ": no such device. Check the cable or adapter, or point the COM entry at it: ln -sf /dev/ttyUSB0 " +
-           (fs::path(defaultPortsFolder()) / target.label).string() + " (nv820 ports lists what is there)";
+           (fs::path(target.portsFolder.empty() ? defaultPortsFolder() : target.portsFolder) / target.label).string() +
+           " (nv820 ports lists what is there)";
 }
 
 std::string openFailureText(const PortTarget& target, const ECommError& e) {

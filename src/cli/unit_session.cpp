@@ -39,12 +39,16 @@ Outcome outcomeOf(const DeviceResult& r, const std::string& what) {
                  ". Check that the unit is powered, that the cable is plugged in at both ends and that this is its port",
              r.kind};
         break;
-    case DeviceResultKind::NoAnswer:
+    case DeviceResultKind::NoAnswer: {
+        // The reset is no framed request: the result names it in its detail.
+        const std::string unanswered = r.command == 0 && !r.detail.empty()
+                                           ? r.detail
+                                           : requestName(r.command) + " request at " + hexAddress(r.address);
         o = {ExitCode::LinkFailure,
-             what + " failed: the unit did not answer the " + requestName(r.command) + " request at " +
-                 hexAddress(r.address) + ". Check the cable, the power and the port, then try again",
+             what + " failed: the unit did not answer the " + unanswered + ". Check the cable, the power and the port, then try again",
              r.kind};
         break;
+    }
     case DeviceResultKind::Damaged:
         // A damaged read-back leaves the unit's content unknown, as a mismatch does.
         o = {r.unitChanged ? ExitCode::Refused : ExitCode::LinkFailure,

@@ -252,6 +252,8 @@ TEST(CliBadInput, AMissingOrBusyPortIsALinkFailureThatSaysWhatToDo) {
     const CliRun missing = rig.run({"write", "--no-backup", "--port", "COM7", table});
     EXPECT_EQ(missing.code, 3);
     EXPECT_NE(missing.out.find("no such device"), std::string::npos) << missing.out;
+    // The advice names the ports folder this run used, not the default one.
+    EXPECT_NE(missing.out.find("ln -sf /dev/ttyUSB0 " + rig.ports.str() + "/COM7"), std::string::npos) << missing.out;
 
     TCommPort holder(rig.ports.str());
     holder.OpenWith(19200, "COM1", 2);

@@ -107,6 +107,24 @@ TEST(CliTruth, APortLostMidWriteIsNamedByTheDeviceThatWasOpened) {
     EXPECT_NE(r.out.find("write it again"), std::string::npos) << r.out;
 }
 
+// A production line reads a unit it trusts and verifies the others against
+// it: the table read must verify against the unit it came from, although the
+// unit's firmware puts its version into what Read gives.
+TEST(CliTruth, ATableReadFromAUnitVerifiesAgainstThatUnitAndAFailedReadSpeaksOfNoWindow) {
+    CliRig rig;
+    const std::string table = rig.file("unit.tbl");
+    ASSERT_EQ(rig.run({"read", "--port", "COM1", "-o", table}).code, 0);
+    const CliRun verified = rig.run({"verify", "--port", "COM1", table});
+    EXPECT_EQ(verified.code, 0) << verified.out << verified.err;
+
+    sim::Faults vanishing;
+    vanishing.vanishAfterRequests = 4;  // lost while Identify reads
+    CliRig lost({vanishing});
+    const CliRun r = lost.run({"read", "--port", "COM1", "-o", lost.file("lost.tbl")});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ((r.out + r.err).find("window"), std::string::npos) << r.out << r.err;
+}
+
 TEST(CliTruth, ABlankUnitHoldsNoConfigurationAndTakesAWriteWithDefaultOptions) {
     CliRig source;
     const std::string table = source.file("unit.tbl");
@@ -467,6 +485,17 @@ TEST(CliStreams, ADashReadsATableFromTheStandardInputOrWritesItToTheStandardOutp
     writeText(piped, half);
     const int status = std::system((program + " write --no-backup --port COM1 - < " + piped + " >/dev/null 2>&1").c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+// An image area never programmed through the loader holds no sum in its last
+// two bytes; verify-image says that this is all that differs.
+TEST(CliImage, AnAreaWithoutItsSumIsToldToDifferOnlyThere) {
+    CliRig rig;
+    const std::string image = rig.file("area.s28");
+    ASSERT_EQ(rig.run({"read-image", "--port", "COM1", "-o", image}).code, 0);
+    const CliRun r = rig.run({"verify-image", "--port", "COM1", image});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("Only the image sum at 0xEFFFE differs"), std::string::npos) << r.out;
 }
 
 // A link at a name a command writes is followed to the file it names, and a
