@@ -1,5 +1,6 @@
-// Tab walks every page and dialog row by row: top to bottom, and left to right
-// within a row, reaching every control that takes the focus and no other.
+// Tab walks every page and dialog row by row: top to bottom, each row from the
+// left, a group of controls taken whole where it stands. It reaches every
+// control that takes the focus, and stops at none that cannot be seen.
 
 #include "link/gui/serial_ports_dialog.h"
 #include "link/gui/tfrmconn.h"
