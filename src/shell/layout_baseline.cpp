@@ -53,9 +53,9 @@ LayoutRatios layoutRatios(QSize recorded, QSize present) {
 
 int scaleTrunc(int value, double ratio) { return static_cast<int>(std::trunc(value * ratio)); }
 
-int scaledFontSize(int recordedSize, LayoutRatios ratios) {
-    return scaleTrunc(recordedSize, std::min(ratios.rx, ratios.ry));
-}
+double shapeRatio(LayoutRatios ratios) { return std::min(ratios.rx, ratios.ry); }
+
+int scaledFontSize(int recordedSize, LayoutRatios ratios) { return scaleTrunc(recordedSize, shapeRatio(ratios)); }
 
 void LayoutBaseline::record(const QWidget& window) {
     m_windowSize = window.size();

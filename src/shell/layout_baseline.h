@@ -31,7 +31,10 @@ LayoutRatios layoutRatios(QSize recorded, QSize present);
 // value × ratio, rounded toward zero (13 × 1.5 is 19).
 int scaleTrunc(int value, double ratio);
 
-// The font follows the smaller ratio, so widening alone keeps every font.
+// The scale of whatever keeps its shape: fonts, check boxes, arrows. It is
+// the smaller ratio, so widening alone keeps them as they were.
+double shapeRatio(LayoutRatios ratios);
+
 int scaledFontSize(int recordedSize, LayoutRatios ratios);
 
 class LayoutBaseline {

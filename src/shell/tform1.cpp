@@ -111,6 +111,8 @@ TForm1::TForm1(nv::Prompter& prompter, QWidget* parent, LinkFactory linkFactory)
 
     Edit1 = place(new QLineEdit(client), "Edit1", 273, 80, 0, 21);
     paintText(Edit1, QPalette::Base, QColor(Qt::lightGray));
+    // Only parked in, never a stop for Tab: the focus would vanish from sight.
+    Edit1->setFocusPolicy(Qt::ClickFocus);
 
     // Shown in S29 Mode only, where the baud row is hidden: it takes that
     // row's place, clear of the frequency group, wide enough for a path.

@@ -63,6 +63,7 @@ class DeviceController;
 class KeyPages;
 class PanelStatusBar;
 class PortLabel;
+class ScaledStyle;
 class SystemPageEditor;
 class TfrmConn;
 class UserGuideWindow;
@@ -270,6 +271,8 @@ private:
     std::unique_ptr<nv::DeviceController> m_device;
     LinkFactory m_linkFactory;
     nv::LayoutBaseline m_layoutBaseline;
+    // Owned by the window as its child, so it outlives every control using it.
+    nv::ScaledStyle* m_scaledStyle = nullptr;
     bool m_shown = false;
     bool m_closed = false;
     ProgramMode m_programMode = ProgramMode::Normal;

@@ -4,6 +4,7 @@
 #include "shell/tform1.h"
 
 #include "shell/panel_status_bar.h"
+#include "widgets/scaled_style.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -59,6 +60,11 @@ void TForm1::showModeSwitches() {
 
 void TForm1::recordLayoutBaseline() {
     m_layoutBaseline.record(*this);
+    // Check boxes, list arrows and scroll bars are drawn by the style at its
+    // own sizes; the window's own style scales them with the fonts.
+    m_scaledStyle = new nv::ScaledStyle;
+    m_scaledStyle->setParent(this);
+    m_scaledStyle->applyTo(*this);
     setWindowState(Qt::WindowNoState);
     // Fonts shrink with the window; below this size the smallest would no
     // longer be legible.
@@ -79,6 +85,10 @@ void TForm1::FormResize() {
     // every step of a drag, and would bring the pages back in S29 Mode. Not
     // painting until the pass is over spares the flicker just the same.
     setUpdatesEnabled(false);
+    if (const double shape = nv::shapeRatio(ratios); shape != m_scaledStyle->scale()) {
+        m_scaledStyle->setScale(shape);
+        m_scaledStyle->announceChange(*this);
+    }
     QWidget* const docked[] = {ToolBar1, StatusBar1};
     m_layoutBaseline.apply(ratios, docked);
     // The toolbar and the status bar stay docked along the top and the bottom

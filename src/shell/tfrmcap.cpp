@@ -90,6 +90,8 @@ TfrmCap::TfrmCap(nv::Prompter& prompter, nv::KeyCapcodeFields& keys, QWidget* pa
     edt1->setObjectName(QStringLiteral("edt1"));
     edt1->setGeometry(0, 0, 0, 21);
     edt1->setFrame(false);
+    // Only parked in, never a stop for Tab: the focus would vanish from sight.
+    edt1->setFocusPolicy(Qt::ClickFocus);
 
     setFixedSize(265 + 2 * kFrameMargin, 142 + 2 * kFrameMargin);
 

@@ -10,15 +10,23 @@
 #include "named_control.h"
 #include "window_fixture.h"
 
+#include "widgets/memo_edit.h"
+
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <string>
 
 namespace nv::test {
 namespace {
@@ -149,6 +157,51 @@ TEST_F(Relayout, ReturningToTheDesignSizeRestoresEveryControlExactly) {
         if (w == named<QProgressBar>(*window, "PB1")) continue;  // sits on the status bar, placed by its drawing
         EXPECT_EQ(after.at(w), was) << w->objectName().toStdString() << " " << w->metaObject()->className();
     }
+}
+
+// The parts the style draws at its own size: a check box's indicator, a
+// list's arrow button, a memo's scroll bar, each as the control's style
+// places it now.
+int indicatorWidth(const QCheckBox& box) {
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    return box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box).width();
+}
+
+int arrowButtonWidth(const QComboBox& list) {
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    option.subControls = QStyle::SC_All;
+    return list.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &list).width();
+}
+
+int scrollBarWidth(const MemoEdit& memo) { return memo.verticalScrollBar()->width(); }
+
+TEST_F(Relayout, CheckBoxesListArrowsAndScrollBarsScaleWithTheFonts) {
+    struct Row {
+        const char* name;
+        std::function<int()> width;
+    };
+    const Row rows[] = {
+        {"chkCan1", [&] { return indicatorWidth(*control<QCheckBox>("chkCan1")); }},
+        {"chkCtl1", [&] { return indicatorWidth(*control<QCheckBox>("chkCtl1")); }},
+        {"cboType1", [&] { return arrowButtonWidth(*control<QComboBox>("cboType1")); }},
+        {"cboBaud", [&] { return arrowButtonWidth(*control<QComboBox>("cboBaud")); }},
+        {"memCanMsg1", [&] { return scrollBarWidth(*control<MemoEdit>("memCanMsg1")); }},
+    };
+    std::map<std::string, int> design;
+    for (const Row& row : rows) design[row.name] = row.width();
+
+    resizeOuter(designOuter() * 2);
+    for (const Row& row : rows) EXPECT_EQ(row.width(), design[row.name] * 2) << row.name;
+
+    // Widening alone keeps the fonts, and these parts with them.
+    const QSize outer = designOuter();
+    resizeOuter(QSize(outer.width() * 2, outer.height()));
+    for (const Row& row : rows) EXPECT_EQ(row.width(), design[row.name]) << row.name;
+
+    resizeOuter(outer);
+    for (const Row& row : rows) EXPECT_EQ(row.width(), design[row.name]) << row.name;
 }
 
 TEST_F(Relayout, TheBitGridsCellsScaleWithTheWindowAndStayBesideTheirRowCaptions) {
