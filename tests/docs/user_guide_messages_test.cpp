@@ -251,16 +251,21 @@ bool composedOf(const std::string& piece, const std::vector<std::string>& texts)
 // punctuation that join them to the parts filled in, long enough to be
 // wording rather than glue.
 std::vector<std::string> wordedPieces(const std::string& text) {
-    static const std::regex cut(R"(<[^<>]*>|\.\.\.)");
     static const std::string glue = " :;,.()\"'";
-    std::vector<std::string> pieces;
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (std::sregex_iterator m(text.begin(), text.end(), cut), end; m != end; ++m) {
-        parts.push_back(text.substr(from, static_cast<std::size_t>(m->position()) - from));
-        from = static_cast<std::size_t>(m->position() + m->length());
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t close = text.find_first_of("<>", i + 1);
+        if (text[i] == '<' && close != std::string::npos && text[close] == '>') {
+            parts.emplace_back();
+            i = close;
+        } else if (text.compare(i, 3, "...") == 0) {
+            parts.emplace_back();
+            i += 2;
+        } else {
+            parts.back() += text[i];
+        }
     }
-    parts.push_back(text.substr(from));
+    std::vector<std::string> pieces;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         std::string piece = parts[i];
         if (i > 0) piece.erase(0, std::min(piece.size(), piece.find_first_not_of(glue)));
@@ -273,7 +278,6 @@ std::vector<std::string> wordedPieces(const std::string& text) {
 // The texts in backticks in the first column of each table row of the
 // section, with the row's first column to name it by.
 std::vector<ShownText> guideTexts(const std::string& section) {
-    static const std::regex quoted("`([^`]*)`");
     std::vector<ShownText> texts;
     std::istringstream lines(section);
     for (std::string line; std::getline(lines, line);) {
@@ -282,8 +286,12 @@ std::vector<ShownText> guideTexts(const std::string& section) {
         for (bool inQuote = false; end < line.size() && (inQuote || line[end] != '|'); ++end)
             if (line[end] == '`') inQuote = !inQuote;
         const std::string cell = line.substr(2, end - 2);
-        for (std::sregex_iterator q(cell.begin(), cell.end(), quoted), stop; q != stop; ++q)
-            texts.push_back({(*q)[1].str(), cell.substr(0, 100)});
+        for (std::size_t open = cell.find('`'); open != std::string::npos;) {
+            const std::size_t close = cell.find('`', open + 1);
+            if (close == std::string::npos) break;
+            texts.push_back({cell.substr(open + 1, close - open - 1), cell.substr(0, 100)});
+            open = cell.find('`', close + 1);
+        }
     }
     return texts;
 }
