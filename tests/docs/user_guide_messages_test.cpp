@@ -16,14 +16,21 @@
 // A literal checks out when each of its lines, trimmed, stands verbatim in
 // the guide's messages section; pieces shorter than six characters (": ",
 // " (") are glue between the parts of a composed text and are not checked.
+//
+// The other way round, a row must say what the program says: each text in
+// backticks in the first column of the tables, cut at its <placeholders>
+// and "...", leaves pieces the program must compose from its literals, so a
+// row worded after a text the code no longer shows fails, naming the row.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -134,6 +141,22 @@ struct ShownText {
     std::string where;
 };
 
+struct Source {
+    std::string where;
+    Lexed lexed;
+};
+
+std::vector<Source> sources() {
+    std::vector<Source> found;
+    for (const std::string& folder : kShownFolders)
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kRoot / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".cpp" || ext == ".h")
+                found.push_back({fs::relative(entry.path(), kRoot).generic_string(), lex(readFile(entry.path()))});
+        }
+    return found;
+}
+
 std::vector<ShownText> shownTexts() {
     static const std::regex constant(R"(\b(k[A-Z]\w*)\s*(?:\[\])?\s*=\s*((?:@\d+@\s*)+))");
     static const std::regex trigger(
@@ -142,30 +165,24 @@ std::vector<ShownText> shownTexts() {
         R"(\breturn\s+@|\breturn\s+\w+\s*\+\s*@|\breturn\s*\{\s*std::nullopt)");
     static const std::regex table(R"(\b(k[A-Z]\w*)\s*\{\{)");
     std::vector<ShownText> texts;
-    for (const std::string& folder : kShownFolders) {
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kRoot / folder)) {
-            const std::string ext = entry.path().extension().string();
-            if (ext != ".cpp" && ext != ".h") continue;
-            const Lexed lexed = lex(readFile(entry.path()));
-            const std::string where = fs::relative(entry.path(), kRoot).generic_string();
-            for (std::sregex_iterator m(lexed.code.begin(), lexed.code.end(), constant), end; m != end; ++m) {
-                if (kNotShown.count((*m)[1].str()) != 0) continue;
-                for (const std::string& t : literalsIn((*m)[2].str(), lexed))
-                    texts.push_back({t, where + " " + (*m)[1].str()});
-            }
-            for (std::sregex_iterator m(lexed.code.begin(), lexed.code.end(), table), end; m != end; ++m) {
-                if (kShownTables.count((*m)[1].str()) == 0) continue;
-                const std::size_t from = static_cast<std::size_t>(m->position());
-                const std::size_t to = lexed.code.find("};", from);
-                for (const std::string& t : literalsIn(lexed.code.substr(from, to - from), lexed))
-                    texts.push_back({t, where + " " + (*m)[1].str()});
-            }
-            for (std::sregex_iterator m(lexed.code.begin(), lexed.code.end(), trigger), end; m != end; ++m) {
-                const std::size_t from = static_cast<std::size_t>(m->position());
-                const std::size_t to = lexed.code.find(';', from);
-                for (const std::string& t : literalsIn(lexed.code.substr(from, to - from), lexed))
-                    texts.push_back({t, where});
-            }
+    for (const auto& [where, lexed] : sources()) {
+        for (std::sregex_iterator m(lexed.code.begin(), lexed.code.end(), constant), end; m != end; ++m) {
+            if (kNotShown.count((*m)[1].str()) != 0) continue;
+            for (const std::string& t : literalsIn((*m)[2].str(), lexed))
+                texts.push_back({t, where + " " + (*m)[1].str()});
+        }
+        for (std::sregex_iterator m(lexed.code.begin(), lexed.code.end(), table), end; m != end; ++m) {
+            if (kShownTables.count((*m)[1].str()) == 0) continue;
+            const std::size_t from = static_cast<std::size_t>(m->position());
+            const std::size_t to = lexed.code.find("};", from);
+            for (const std::string& t : literalsIn(lexed.code.substr(from, to - from), lexed))
+                texts.push_back({t, where + " " + (*m)[1].str()});
+        }
+        for (std::sregex_iterator m(lexed.code.begin(), lexed.code.end(), trigger), end; m != end; ++m) {
+            const std::size_t from = static_cast<std::size_t>(m->position());
+            const std::size_t to = lexed.code.find(';', from);
+            for (const std::string& t : literalsIn(lexed.code.substr(from, to - from), lexed))
+                texts.push_back({t, where});
         }
     }
     return texts;
@@ -197,6 +214,89 @@ std::string messagesSection() {
     return at == std::string::npos ? std::string() : guide.substr(at);
 }
 
+// Every text in the program's sources: each run of adjacent literals,
+// joined, wherever it stands, as a composed text may take its parts from
+// anywhere (a constant, a table, a helper that appends a tail).
+std::vector<std::string> programTexts() {
+    std::set<std::string> texts;
+    for (const Source& source : sources())
+        for (const std::string& t : literalsIn(source.lexed.code, source.lexed))
+            if (!t.empty()) texts.insert(t);
+    return {texts.begin(), texts.end()};
+}
+
+// Whether the program can show a piece of a guide's text: it lies inside one
+// of the program's texts, or runs from the end of one through whole texts
+// into the start of another, as texts joined with + read.
+bool composedOf(const std::string& piece, const std::vector<std::string>& texts) {
+    std::vector<bool> reached(piece.size() + 1, false);
+    for (const std::string& t : texts) {
+        if (t.find(piece) != std::string::npos) return true;
+        const std::size_t from = t.size() > piece.size() ? t.size() - piece.size() : 0;
+        for (std::size_t at = t.find(piece[0], from); at != std::string::npos; at = t.find(piece[0], at + 1))
+            if (piece.compare(0, t.size() - at, t, at) == 0) reached[t.size() - at] = true;
+    }
+    for (std::size_t at = 1; at < piece.size(); ++at) {
+        if (!reached[at]) continue;
+        const std::string_view rest = std::string_view(piece).substr(at);
+        for (const std::string& t : texts) {
+            if (rest.starts_with(t)) reached[at + t.size()] = true;
+            else if (std::string_view(t).starts_with(rest)) return true;
+        }
+    }
+    return reached[piece.size()];
+}
+
+// The pieces of a guide's text the program must say word for word: the
+// stretches between its <placeholders> and "...", without the spaces and
+// punctuation that join them to the parts filled in, long enough to be
+// wording rather than glue.
+std::vector<std::string> wordedPieces(const std::string& text) {
+    static const std::string glue = " :;,.()\"'";
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t close = text.find_first_of("<>", i + 1);
+        if (text[i] == '<' && close != std::string::npos && text[close] == '>') {
+            parts.emplace_back();
+            i = close;
+        } else if (text.compare(i, 3, "...") == 0) {
+            parts.emplace_back();
+            i += 2;
+        } else {
+            parts.back() += text[i];
+        }
+    }
+    std::vector<std::string> pieces;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        std::string piece = parts[i];
+        if (i > 0) piece.erase(0, std::min(piece.size(), piece.find_first_not_of(glue)));
+        if (i + 1 < parts.size()) piece.erase(piece.find_last_not_of(glue) + 1);
+        if (piece.size() >= 12) pieces.push_back(piece);
+    }
+    return pieces;
+}
+
+// The texts in backticks in the first column of each table row of the
+// section, with the row's first column to name it by.
+std::vector<ShownText> guideTexts(const std::string& section) {
+    std::vector<ShownText> texts;
+    std::istringstream lines(section);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("| ") || line.starts_with("|---")) continue;
+        std::size_t end = 2;
+        for (bool inQuote = false; end < line.size() && (inQuote || line[end] != '|'); ++end)
+            if (line[end] == '`') inQuote = !inQuote;
+        const std::string cell = line.substr(2, end - 2);
+        for (std::size_t open = cell.find('`'); open != std::string::npos;) {
+            const std::size_t close = cell.find('`', open + 1);
+            if (close == std::string::npos) break;
+            texts.push_back({cell.substr(open + 1, close - open - 1), cell.substr(0, 100)});
+            open = cell.find('`', close + 1);
+        }
+    }
+    return texts;
+}
+
 } // namespace
 
 TEST(UserGuideMessages, TheReadingFindsTheKnownKindsOfText) {
@@ -224,4 +324,49 @@ TEST(UserGuideMessages, EveryTextTheToolCanShowIsInTheGuidesTable) {
                                  << " texts the tool can show are missing from the messages table of "
                                     "docs/user-guide.md:"
                                  << list;
+}
+
+TEST(UserGuideMessages, APieceChecksOutOnlyAsTheProgramComposesIt) {
+    const std::vector<std::string> texts = {"line ", ": ", "index \"", "\" is not 1 to 19", "; nothing was written",
+                                            "Reset", " failed: the unit did not answer the ", "reset",
+                                            ". Check the cable, the power and the port, then try again"};
+    const struct {
+        const char* piece;
+        bool shown;
+    } cases[] = {
+        {"is not 1 to 19", true},                                  // inside one text
+        {"is not 1 to 19; nothing was written", true},             // a text, then the tail a helper appends
+        {"Reset failed: the unit did not answer the reset. Check the cable", true},
+        {"is not 1 to 20; nothing was written", false},            // a changed word
+        {"Reset failed: the unit did not acknowledge the reset", false},
+        {"is not 1 to 19 nothing was written", false},             // joined where the program does not join
+        {"nothing was written; is not 1 to 19", false},            // the parts out of order
+    };
+    for (const auto& c : cases) EXPECT_EQ(composedOf(c.piece, texts), c.shown) << c.piece;
+
+    EXPECT_EQ(wordedPieces("line <n>: index \"<text>\" is not 1 to 19; nothing was written"),
+              (std::vector<std::string>{"is not 1 to 19; nothing was written"}));
+    EXPECT_EQ(wordedPieces("<what> failed: the port could not be opened (<reason>)"),
+              (std::vector<std::string>{"failed: the port could not be opened"}));
+    EXPECT_EQ(wordedPieces("... is not a folder"), (std::vector<std::string>{"is not a folder"}));
+    EXPECT_EQ(wordedPieces("COM <n>: nothing connected"), (std::vector<std::string>{"nothing connected"}));
+    EXPECT_EQ(wordedPieces("no such port named <port>"), (std::vector<std::string>{"no such port named"}));
+    EXPECT_EQ(wordedPieces("<summary>. Remove this link?"), (std::vector<std::string>{"Remove this link?"}));
+}
+
+TEST(UserGuideMessages, EveryTextInTheGuidesTableIsOneTheToolShows) {
+    const std::string section = messagesSection();
+    ASSERT_FALSE(section.empty()) << "docs/user-guide.md has no \"## Messages\" section";
+    const std::vector<ShownText> rows = guideTexts(section);
+    ASSERT_FALSE(rows.empty()) << "no table rows read from the messages section";
+    const std::vector<std::string> texts = programTexts();
+    std::set<std::string> stale;
+    for (const ShownText& row : rows)
+        for (const std::string& piece : wordedPieces(row.text))
+            if (!composedOf(piece, texts)) stale.insert("\"" + piece + "\"    (row: " + row.where + ")");
+    std::string list;
+    for (const std::string& s : stale) list += "\n  " + s;
+    EXPECT_TRUE(stale.empty()) << stale.size()
+                               << " texts in the messages table of docs/user-guide.md are not what the tool shows:"
+                               << list;
 }
