@@ -313,7 +313,11 @@ TEST_P(CliSignals, StopBeforeTheEraseOrFinishTheUnitAfterIt) {
     const ScratchFolder backups;
     Started p = startProgram({"--ports-dir", rig.ports.str(), "write", "--backup-dir", backups.str(), "--port", "COM1", table},
                              rig.file("out.txt"));
-    ASSERT_TRUE(waitForRequests(rig, start + c.atRequest));
+    if (!waitForRequests(rig, start + c.atRequest)) {
+        ::kill(p.pid, SIGKILL);
+        exitStatusOf(p.pid);
+        FAIL() << "the unit saw " << requests(rig) - start << " requests; the program said:\n" << readText(p.out);
+    }
     ::kill(p.pid, c.signal);
     EXPECT_EQ(exitStatusOf(p.pid), c.status) << readText(p.out);
     const std::string out = readText(p.out);
