@@ -125,7 +125,8 @@ expect_boxes() {
   for _ in $(seq 240); do
     active=$(xdotool getactivewindow 2>/dev/null || true)
     name=$(xdotool getwindowname "$active" 2>/dev/null || true)
-    if [ -n "$active" ] && [ "$active" != "$window" ] && [ "$name" = "NV820 Zeda" ]; then
+    # The tool's boxes carry its name; the password dialogs' own box says "Password".
+    if [ -n "$active" ] && [ "$active" != "$window" ] && { [ "$name" = "NV820 Zeda" ] || [ "$name" = "Password" ]; }; then
       sleep 0.5
       box_count=$((box_count + 1))
       seen=$((seen + 1))
@@ -176,6 +177,7 @@ expect_boxes "Read"
 shot "$scratch/after-read.png"
 # The window alone, for the README.
 import -window "$window" "$scratch/window-after-read.png"
+python3 "$root/scripts/caption_glyphs.py" "$scratch/window-after-read.png" || { keep_pictures; exit 1; }
 
 stage "typing 1654321 as key 4's capcode, then Write (F4)"
 click 116 356
@@ -216,10 +218,9 @@ assert record[15] | record[16] << 8 == total, (record[15], record[16], total)
 print('   the unit holds capcode 1654321 for key 4, and a model record whose sum checks out')
 PY
 stage "the Config page, a message box and the System page"
-# Ctrl+Tab from a key field goes on to the next page: the Config page is the
-# fourth, after two database pages and the F-keys.
-click 116 356
-xdotool key ctrl+Tab ctrl+Tab ctrl+Tab
+# The page tabs stand in a row below the Baud line: the Config page's is the
+# fourth, and the System page's comes after it once the password is given.
+click 493 158
 sleep 1
 shot "$scratch/config-page.png"
 # System > System asks for the password: a wrong one gives a message box,
@@ -240,8 +241,7 @@ open_system_password
 xdotool type --delay 50 Mint_Owl
 xdotool key Return
 sleep 1
-click 116 356 2>/dev/null || true
-xdotool key ctrl+Tab
+click 590 158
 sleep 1
 shot "$scratch/system-page.png"
 
@@ -261,6 +261,7 @@ window=$(visible_window '^NV820 Zeda V' 120)
 [ -n "$window" ] || { echo "the window never showed again" >&2; exit 1; }
 sleep 3
 import -window "$window" "$scratch/window-smoothing-on.png"
+python3 "$root/scripts/caption_glyphs.py" "$scratch/window-smoothing-on.png" || { keep_pictures; exit 1; }
 xdotool windowactivate --sync "$window" key alt+F4
 for _ in $(seq 40); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.5; done
 app_pid=""

@@ -29,6 +29,17 @@ constexpr bool kNeedsDisplayServer = true;
 constexpr bool kNeedsDisplayServer = false;
 #endif
 
+// Qt's GDI text path loses whole glyphs on Windows when font smoothing is
+// off: its box for a glyph one pixel wide can miss where GDI draws it, so the
+// captions' capital I and "!" vanish at 11 px. Its FreeType engine draws every
+// glyph whole, smoothing on or off; a -platform argument or QT_QPA_PLATFORM
+// still chooses otherwise.
+#if defined(_WIN32)
+constexpr const char* kDefaultPlatform = "windows:fontengine=freetype";
+#else
+constexpr const char* kDefaultPlatform = nullptr;
+#endif
+
 QtMessageHandler g_defaultMessageHandler = nullptr;
 
 // While the application starts, a failure to reach the display is fatal to
@@ -68,6 +79,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (kDefaultPlatform != nullptr && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", kDefaultPlatform);
     g_defaultMessageHandler = qInstallMessageHandler(exitPlainlyOnFatal);
     QApplication app(argc, argv);
     qInstallMessageHandler(g_defaultMessageHandler);

@@ -101,6 +101,8 @@ SerialPortsDialog::SerialPortsDialog(Prompter& prompter, std::string portsFolder
     removeRow->addWidget(btnRemove);
     removeRow->addStretch();
     layout->addLayout(removeRow);
+    // Nor is there a link of ours to take away there.
+    btnRemove->setVisible(!systemGivesComNumbers());
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     layout->addWidget(buttons);
