@@ -48,6 +48,11 @@ rm -rf "$root/build-windows/wine-installed"
 # No menu entries of Wine's own on this machine's desktop.
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 wine_prepare "$root/build-windows/wine-installed"
+# Wine links the user's Documents, Desktop and the like to the home folder;
+# folders of the prefix's own keep each run's files (and this machine's) apart.
+for folder in "$WINEPREFIX/drive_c/users/$(id -un)"/*; do
+  [ -L "$folder" ] && rm "$folder" && mkdir "$folder"
+done
 for pair in "Arial=Liberation Sans" "Times New Roman=Liberation Serif" "Courier New=Liberation Mono" \
             "Microsoft Sans Serif=Liberation Sans"; do
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${pair%%=*}" /d "${pair#*=}" /f >/dev/null 2>&1
