@@ -133,7 +133,10 @@ bool TForm1::closeForOldModel() {
 }
 
 void TForm1::unitHoldsTheEdits() {
-    if (m_programMode == ProgramMode::Normal) m_unsaved.written(nv::editableContent(m_image));
+    if (m_programMode != ProgramMode::Normal) return;
+    m_unsaved.written(nv::editableContent(m_image));
+    // The mark goes before "Transmit Success!" shows, not after it is closed.
+    updateUnsavedMark();
 }
 
 void TForm1::unitWasRead() { m_unsaved.read(nv::editableContent(m_image)); }

@@ -225,8 +225,14 @@ TEST_F(UnsavedEditsWithUnit, WriteClearsTheMarkAndReadTakesTheUnitsName) {
     window->Save1Click();
     editKey1(*window);
     EXPECT_EQ(filePanel(*window), " hall.tbl *");
+    QString behindTheBox;
+    prompter.whenShown = [&](const PromptedBox& box) {
+        if (box.text == msg::kTransmitSuccess) behindTheBox = filePanel(*window);
+    };
     named<QToolButton>(*window, "SpeedButton6")->click();
+    prompter.whenShown = nullptr;
     EXPECT_EQ(prompter.texts().back(), msg::kTransmitSuccess);
+    EXPECT_EQ(behindTheBox, " hall.tbl") << "the mark goes before the box shows";
     EXPECT_EQ(filePanel(*window), " hall.tbl") << "the unit holds the edits";
 
     editKey1(*window, "1999999");

@@ -5,6 +5,7 @@ namespace nv::test {
 BoxResult RecordingPrompter::showBox(const std::string& text, const std::string& caption, BoxIcon icon,
                                      BoxButtons buttons) {
     boxes.push_back({text, caption, icon, buttons});
+    if (whenShown) whenShown(boxes.back());
     if (!boxAnswers.empty()) {
         const BoxResult answer = boxAnswers.front();
         boxAnswers.pop_front();

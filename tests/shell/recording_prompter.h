@@ -5,6 +5,7 @@
 #include "common/prompter.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ public:
     std::vector<PromptedDialog> dialogs;
     std::deque<BoxResult> boxAnswers;                       // Ok/Yes/Discard when empty
     std::deque<std::optional<std::string>> fileAnswers;     // cancelled when empty
+    // Sees each box as it shows, so a test can look at the window behind it.
+    std::function<void(const PromptedBox&)> whenShown;
 
     BoxResult showBox(const std::string& text, const std::string& caption, BoxIcon icon,
                       BoxButtons buttons) override;
