@@ -44,7 +44,13 @@ QString fittedText(const QString& text, const QFontMetrics& metrics, QSize box) 
         }
         return withWord(low);
     }
-    return metrics.elidedText(text, Qt::ElideMiddle, box.width());
+    // Advice rather than a name: its start says what is wrong, so as many
+    // whole words as fit, then the ellipsis; the tooltip holds it all.
+    for (qsizetype count = words.size() - 1; count > 0; --count) {
+        const QString start = QStringList(words.mid(0, count)).join(QLatin1Char(' ')) + QChar(0x2026);
+        if (fits(start)) return start;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, box.width());
 }
 
 PortLabel::PortLabel(QComboBox* comList, std::string portsFolder, QWidget* parent)

@@ -67,6 +67,23 @@ TEST(PortLabelWidget, ALongNameLosesItsMiddleAndKeepsTheSerialNumber) {
     EXPECT_EQ(label.text(), full);
 }
 
+// Advice too long for the label keeps its start, which says what is wrong,
+// rather than losing its middle.
+TEST(PortLabelWidget, LongAdviceKeepsItsStart) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    const QFontMetrics metrics(font);
+    const QString advice = QStringLiteral(
+        "COM 9: nothing connected. The Device Manager shows each adapter's number under \"Ports (COM & LPT)\", "
+        "and changes it in the port's Properties (Port Settings, Advanced).");
+    const QSize box(152, 2 * metrics.lineSpacing());
+    const QString shown = fittedText(advice, metrics, box);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("COM 9: nothing connected."))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    const QRect needed = metrics.boundingRect(QRect(0, 0, box.width(), 1000), Qt::TextWordWrap, shown);
+    EXPECT_LE(needed.height(), box.height());
+}
+
 TEST(PortLabelWidget, FollowsTheChosenNameAndTheLinksWrittenMeanwhile) {
     ScratchFolder ports;
     PtyPair pty;
