@@ -2,11 +2,9 @@
 
 #include "cli/exit_code.h"
 #include "cli/output_files.h"
+#include "common/file_replacement.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nv::cli {
@@ -42,20 +40,10 @@ private:
 std::unique_ptr<AppendFile> openAppendFile(const std::string& path) {
     if (path.empty()) throw CliError(ExitCode::BadInput, "an empty file name was given for a record file");
     refuseLinkToNothing(path);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        const int error = errno;
-        const std::string why = error == ENXIO ? "a FIFO or device, not a plain file" : std::strerror(error);
-        throw CliError(ExitCode::BadInput, path + ": cannot be opened to append to (" + why + ")");
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw CliError(ExitCode::BadInput, path + ": not a plain file; give the name of a plain file to append to");
-    }
-    // Waiting is fine once it is known to be a plain file.
-    ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
-    return std::make_unique<PosixAppendFile>(fd);
+    std::string why;
+    const std::optional<FileHandle> fd = openForAppending(path, kPrivateFileMode, why);
+    if (!fd) throw CliError(ExitCode::BadInput, path + ": cannot be opened to append to (" + why + ")");
+    return std::make_unique<PosixAppendFile>(*fd);
 }
 
 } // namespace nv::cli

@@ -2,6 +2,7 @@
 
 #include "cli/exit_code.h"
 #include "cli/output_files.h"
+#include "common/file_replacement.h"
 #include "common/wide_text_win32.h"
 
 #include <windows.h>
@@ -32,15 +33,10 @@ private:
 std::unique_ptr<AppendFile> openAppendFile(const std::string& path) {
     if (path.empty()) throw CliError(ExitCode::BadInput, "an empty file name was given for a record file");
     refuseLinkToNothing(path);
-    const HANDLE handle = CreateFileW(wideFromUtf8(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        throw CliError(ExitCode::BadInput, path + ": cannot be opened to append to");
-    if (GetFileType(handle) != FILE_TYPE_DISK) {
-        CloseHandle(handle);
-        throw CliError(ExitCode::BadInput, path + ": not a plain file; give the name of a plain file to append to");
-    }
-    return std::make_unique<Win32AppendFile>(handle);
+    std::string why;
+    const std::optional<FileHandle> handle = openForAppending(std::filesystem::path(wideFromUtf8(path)), kPrivateFileMode, why);
+    if (!handle) throw CliError(ExitCode::BadInput, path + ": cannot be opened to append to (" + why + ")");
+    return std::make_unique<Win32AppendFile>(*handle);
 }
 
 } // namespace nv::cli

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -73,6 +74,15 @@ public:
 private:
     std::unique_ptr<State> m_state;
 };
+
+// A record that only grows (a log, a trace) is appended to, never replaced,
+// but its name is resolved as a replacement's is: links followed, never one of
+// another user in a folder others may write to, and a last link that appears
+// meanwhile is not followed. Made with newFileMode when missing; the open
+// never waits (a FIFO without a reader). Nothing, with why in problem, for
+// anything but a plain file that may be written.
+std::optional<FileHandle> openForAppending(const std::filesystem::path& path, unsigned newFileMode,
+                                           std::string& problem);
 
 // Replaces the file's content in one go; see FileReplacement.
 ReplaceResult replaceFileContent(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,

@@ -295,4 +295,31 @@ ReplaceResult FileReplacement::State::commitInPlace(std::span<const std::uint8_t
     return ReplaceResult::WriteFailed;
 }
 
+std::optional<FileHandle> openForAppending(const fs::path& path, unsigned newFileMode, std::string& problem) {
+    FileReplacement::State state;
+    if (!state.resolve(path)) {
+        problem = state.problem;
+        return std::nullopt;
+    }
+    const int fd = ::openat(state.folder.get(), state.name.c_str(),
+                            O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                            static_cast<mode_t>(newFileMode));
+    if (fd < 0) {
+        const int error = errno;
+        problem = error == ENXIO ? "a FIFO or device, not a plain file"
+                  : error == ELOOP ? "a link appeared at its name; it is not followed"
+                                   : systemText(error);
+        return std::nullopt;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        problem = "not a plain file";
+        return std::nullopt;
+    }
+    // Waiting is fine once it is known to be a plain file.
+    ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND);
+    return fd;
+}
+
 } // namespace nv

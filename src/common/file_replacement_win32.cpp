@@ -221,4 +221,19 @@ ReplaceResult FileReplacement::State::commitInPlace(std::span<const std::uint8_t
     return ReplaceResult::WriteFailed;
 }
 
+std::optional<FileHandle> openForAppending(const fs::path& path, unsigned, std::string& problem) {
+    const HANDLE handle = CreateFileW(path.wstring().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        problem = "Windows error " + std::to_string(GetLastError());
+        return std::nullopt;
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        problem = "not a plain file";
+        return std::nullopt;
+    }
+    return handle;
+}
+
 } // namespace nv

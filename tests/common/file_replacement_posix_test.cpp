@@ -56,6 +56,21 @@ TEST_F(FileReplacementPosix, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
     EXPECT_EQ(replacement.commit(bytesOf("attack")), ReplaceResult::NotOpened);
     EXPECT_EQ(test::readText(victim.string()), "precious");
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+
+    // A log appended to (--trace, --log) is held to the same rule.
+    std::string why;
+    EXPECT_FALSE(openForAppending(link, kPrivateFileMode, why).has_value());
+    EXPECT_NE(why.find("link of another user"), std::string::npos) << why;
+    EXPECT_EQ(test::readText(victim.string()), "precious");
+
+    // The user's own link there is followed, and appended through.
+    const fs::path own = sharedFolder() / "own.log";
+    fs::create_symlink(victim, own);
+    const std::optional<FileHandle> fd = openForAppending(own, kPrivateFileMode, why);
+    ASSERT_TRUE(fd.has_value()) << why;
+    EXPECT_TRUE(writeAllTo(*fd, bytesOf(" kept")));
+    ::close(*fd);
+    EXPECT_EQ(test::readText(victim.string()), "precious kept");
 }
 
 TEST_F(FileReplacementPosix, TheUsersOwnLinkIsFollowedAndStays) {
