@@ -1,7 +1,7 @@
 // nv820 diff: two table files, field by field.
 
 #include "cli/cli_context.h"
-#include "cli/field_diff.h"
+#include "report/field_diff.h"
 #include "cli/table_io.h"
 
 #include <CLI/CLI.hpp>

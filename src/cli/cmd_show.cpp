@@ -1,8 +1,8 @@
 // nv820 show: everything a table file holds, by name; --json for scripts.
 
 #include "cli/cli_context.h"
-#include "cli/key_row.h"
-#include "cli/named_fields.h"
+#include "report/key_row.h"
+#include "report/named_fields.h"
 #include "cli/table_io.h"
 
 #include <CLI/CLI.hpp>
