@@ -28,9 +28,13 @@ td, th { padding: 2.5pt 5pt; text-align: left; vertical-align: top; }
 @media print { body { font-size: 9pt; } }
 )";
 
+// Qt's rich text takes a table's width and spacing from these attributes
+// only; browsers take them too.
+constexpr const char* kTableAttributes = "width=\"100%\" cellspacing=\"0\" cellpadding=\"3\"";
+
 // Two settings to a row: the configuration page holds about twenty.
 void addSettings(std::string& html, const SiteSheet& sheet) {
-    html += "<h2>Configuration</h2>\n<table class=\"settings\">\n";
+    html += "<h2>Configuration</h2>\n<table class=\"settings\" " + std::string(kTableAttributes) + ">\n";
     const std::size_t rows = (sheet.settings.size() + 1) / 2;
     for (std::size_t row = 0; row < rows; ++row) {
         html += "<tr>";
@@ -47,7 +51,7 @@ void addSettings(std::string& html, const SiteSheet& sheet) {
 }
 
 void addKeys(std::string& html, const SiteSheet& sheet) {
-    html += "<h2>Keys</h2>\n<table class=\"keys\">\n"
+    html += "<h2>Keys</h2>\n<table class=\"keys\" " + std::string(kTableAttributes) + ">\n"
             "<tr><th>Key</th><th>Capcode</th><th>Type</th><th>Function bits</th><th>Canned message</th></tr>\n";
     for (const SheetKey& key : sheet.keys) {
         html += "<tr><td class=\"name\">" + htmlText(key.name) + "</td><td class=\"capcode\">" +
@@ -83,14 +87,15 @@ std::string siteSheetHtml(const SiteSheet& sheet) {
     html += "<h1>NV820 Zeda site sheet</h1>\n<p class=\"file\">Table file " + htmlText(sheet.fileName);
     if (!sheet.fileDate.empty()) html += ", saved " + htmlText(sheet.fileDate);
     html += "</p>\n";
-    html += "<table class=\"summary\"><tr><td><span class=\"label\">Frequency</span><br><span class=\"big\">" +
+    html += "<table class=\"summary\" " + std::string(kTableAttributes) + "><tr><td><span class=\"label\">Frequency</span><br><span class=\"big\">" +
             htmlText(sheet.frequency) + "</span></td><td><span class=\"label\">Baud</span><br><span class=\"big\">" +
             htmlText(sheet.baud) + "</span></td></tr></table>\n";
     addSettings(html, sheet);
     addKeys(html, sheet);
-    html += "<table class=\"sign\"><tr><td></td><td class=\"gap\"></td><td></td><td class=\"gap\"></td><td></td></tr>"
-            "<tr><th>Installed by</th><th class=\"gap\"></th><th>Date</th><th class=\"gap\"></th>"
-            "<th>Customer</th></tr></table>\n";
+    html += "<table class=\"sign\" " + std::string(kTableAttributes) +
+            "><tr><td width=\"32%\"></td><td class=\"gap\"></td><td width=\"32%\"></td><td class=\"gap\"></td>"
+            "<td width=\"32%\"></td></tr><tr><th>Installed by</th><th class=\"gap\"></th><th>Date</th>"
+            "<th class=\"gap\"></th><th>Customer</th></tr></table>\n";
     html += "</body>\n</html>\n";
     return html;
 }
