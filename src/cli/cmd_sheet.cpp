@@ -52,12 +52,10 @@ void addSheetCommand(CLI::App& app, CliContext& context, CommandAction& action) 
     CLI::App* sub = app.add_subcommand(
         "sheet", "Write the site sheet of a table file (frequency, baud, configuration, the 19 keys) as one HTML page");
     sub->add_option("table", o->table, "The table file (.tbl); - for the standard input")->required();
-    sub->add_option("--output,-o", o->output, "The HTML file to write; - for the standard output")
+    sub->add_option("--output,-o", o->output, "The HTML file to write (print it from a browser; nv820-sheet-pdf writes a PDF); - for the standard output")
         ->required()
         ->option_text("FILE");
     sub->add_flag("--force", o->force, "Replace the file if it exists");
-    sub->footer("Print the page from a browser (A4 or Letter), or save it there as PDF; "
-                "nv820-sheet-pdf writes the same sheet as a PDF file.");
     sub->callback([&context, &action, o] {
         action = [&context, o] {
             if (wantsPdf(o->output))
