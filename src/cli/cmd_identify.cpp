@@ -29,7 +29,7 @@ struct Identity {
 };
 
 // The unit's own blocks, and the identification's verdict on them.
-Outcome identify(UnitSession& s, Identity& identity) {
+Outcome identify(UnitSession& s, Identity& identity, UnitResult& result) {
     const DeviceResult& id = s.identification();
     if (id.kind == DeviceResultKind::OldModel) return outcomeOf(id, "Identification");
     if (Outcome r = s.read(); !r.ok()) return r;
@@ -39,11 +39,9 @@ Outcome identify(UnitSession& s, Identity& identity) {
     identity.configSum = s.image().configSum();
     identity.recordSum = static_cast<std::uint16_t>(record[model::kSumLow] | (record[model::kSumHigh] << 8));
     identity.complete = true;
+    result.model = utf8FromUnitText(identity.modelName);
     if (!id.ok()) return outcomeOf(id, "Identification");
-    if (identity.modelName.empty())
-        return {ExitCode::Refused,
-                "the unit's model record is erased: a write was cut short before its end. Write the unit again before use",
-                DeviceResultKind::NoConfiguration};
+    if (identity.modelName.empty()) return partlyWrittenOutcome();
     return {};
 }
 
@@ -59,8 +57,8 @@ void addIdentifyCommand(CLI::App& app, CliContext& context, CommandAction& actio
         action = [&context, port, json] {
             const std::vector<PortTarget> targets = portTargets({*port}, context.portsFolder);
             Identity identity;
-            const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks&, UnitResult&) {
-                return identify(s, identity);
+            const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks&, UnitResult& result) {
+                return identify(s, identity, result);
             });
             const UnitResult& result = results[0];
             if (*json) {

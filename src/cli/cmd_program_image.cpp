@@ -8,9 +8,12 @@
 #include "cli/image_records.h"
 #include "cli/interrupts.h"
 #include "cli/output_files.h"
+#include "cli/table_io.h"
 #include "cli/unit_records.h"
 #include "cli/unit_runner.h"
 #include "link/image_programming.h"
+
+#include "cli/name_option.h"
 
 #include <CLI/CLI.hpp>
 
@@ -73,15 +76,15 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
     CLI::App* sub = app.add_subcommand(
         "program-image", "Program an S29 image file into the image area (0xE0000-0xEFFFF) of the units on the ports");
     portOption(sub, o->ports, true);
-    sub->add_option("file", o->file, "The image file (S-records with 24-bit addresses)")->required();
+    sub->add_option("file", o->file, "The image file (S-records with 24-bit addresses)")->check(nonEmptyName())->required();
     sub->add_flag("--allow-skipped", o->allowSkipped,
                   "Program even when records of the file had to be skipped (damaged, or outside the image area)");
     sub->add_flag("--no-backup", o->noBackup, "Do not read and save the units' image areas first");
     sub->add_flag("--repair", o->repair,
                   "Also program a unit whose model record names another model or does not check out (never an NV800)");
-    sub->add_option("--backup-dir", o->backupDir, "Where the backups go (default ~/.local/share/nv820-zeda/backups)")
+    sub->add_option("--backup-dir", o->backupDir, "Where the backups go (default ~/.local/share/nv820-zeda/backups)")->check(nonEmptyName())
         ->option_text("DIR");
-    sub->add_option("--log", context.logPath, "Append one JSON line per unit programmed to FILE")->option_text("FILE");
+    sub->add_option("--log", context.logPath, "Append one JSON line per unit programmed to FILE")->check(nonEmptyName())->option_text("FILE");
     sub->add_flag("--json", o->json, "Print the results as one JSON document");
     sub->callback([&context, &action, o] {
         action = [&context, o] {
@@ -95,7 +98,7 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
             context.openLog();
             const std::string name = std::filesystem::path(o->file).filename().string();
             const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
-                if (Outcome r = judgeForProgramming(s, o->repair, result.note); !r.ok()) return r;
+                if (Outcome r = judgeForProgramming(s, o->repair, false, result.note); !r.ok()) return r;
                 if (!o->noBackup) {
                     setUnitState(result.port, "image area being backed up (nothing written)");
                     S29Image area{};
@@ -109,10 +112,11 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
                     path.replace_extension(".s29");
                     writeTextFile(path, imageAsS2Records(area), kPrivateFileMode);
                     result.backup = path.string();
+                    setUnitBackup(result.port, result.backup);
                     hooks.board().message(hooks.row(), "image area backup saved to " + path.string());
                 }
                 if (interruptRequested()) return stoppedOutcome();
-                setUnitState(result.port, "image area erased and being written: it is finished and read back first");
+                setUnitState(result.port, "image area erased and being written: it is finished and read back first", true);
                 if (Outcome r = s.programImage(image, name); !r.ok()) return r;
                 setUnitState(result.port, "image written and verified");
                 std::string note = std::to_string(image.ImageByteCount) + " data bytes";
@@ -120,7 +124,6 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
                 result.note = result.note.empty() ? note : result.note + "; " + note;
                 return Outcome{};
             });
-            logResults(context, "program-image", results);
             const int status = finalStatus(results);
             if (o->json)
                 context.out << resultsJson("program-image", status, results).dump(2) << "\n";
@@ -133,29 +136,47 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
     auto r = std::make_shared<ImageOptions>();
     CLI::App* read = app.add_subcommand("read-image", "Read the unit's image area (0xE0000-0xEFFFF) into an S-record file");
     portOption(read, r->ports, false);
-    read->add_option("--output,-o", r->file, "The S-record file to write")->required()->option_text("FILE");
+    read->add_option("--output,-o", r->file, "The S-record file to write; - for the standard output")
+        ->check(nonEmptyName())
+        ->required()
+        ->option_text("FILE");
     read->add_flag("--force", r->force, "Replace the file if it exists");
+    read->add_flag("--json", r->json, "Print the result as one JSON document");
     read->callback([&context, &action, r] {
         action = [&context, r] {
-            checkOutputPath(r->file, r->force);
+            const bool toOutput = r->file == kStandardStream;
+            if (toOutput && r->json)
+                throw CliError(ExitCode::BadInput, "-o - and --json both want the standard output; give a file name");
+            if (!toOutput) checkOutputPath(r->file, r->force);
             const auto results = runOnUnits(context, portTargets(r->ports, context.portsFolder),
                                             [&](UnitSession& s, CliUiHooks& hooks, UnitResult&) {
                                                 if (Outcome j = judgeForReading(s, hooks); !j.ok()) return j;
                                                 S29Image area{};
                                                 Outcome got = s.readImageArea(area);
                                                 if (!got.ok()) return got;
+                                                if (toOutput) {
+                                                    context.out << imageAsS2Records(area) << std::flush;
+                                                    return got;
+                                                }
                                                 writeTextFile(r->file, imageAsS2Records(area));
                                                 hooks.board().message(hooks.row(), "saved " + r->file);
                                                 return got;
                                             });
-            return finalStatus(results);
+            const int status = finalStatus(results);
+            if (r->json) {
+                nlohmann::ordered_json doc = resultsJson("read-image", status, results);
+                doc["output"] = results[0].outcome.ok() ? nlohmann::ordered_json(r->file) : nlohmann::ordered_json(nullptr);
+                context.out << doc.dump(2) << "\n";
+            }
+            return status;
         };
     });
 
     auto v = std::make_shared<ImageOptions>();
     CLI::App* verify = app.add_subcommand("verify-image", "Compare the unit's image area with an S-record file; exit 1 when they differ");
     portOption(verify, v->ports, false);
-    verify->add_option("file", v->file, "The image file (S-records with 24-bit addresses)")->required();
+    verify->add_option("file", v->file, "The image file (S-records with 24-bit addresses)")->check(nonEmptyName())->required();
+    verify->add_flag("--json", v->json, "Print the result as one JSON document");
     verify->callback([&context, &action, v] {
         action = [&context, v] {
             const ProgramImage image = loadedImage(context, v->file, true);
@@ -169,9 +190,23 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
                                                 for (std::size_t i = 0; i < area.size(); ++i)
                                                     if (area[i] != image.bytes[i])
                                                         differing.push_back(kS29ImageAddress + static_cast<std::uint32_t>(i));
+                                                if (!differing.empty()) return differsOutcome(v->file, differing.size());
                                                 return got;
                                             });
-            if (!results[0].outcome.ok()) return finalStatus(results);
+            const bool compared = results[0].outcome.ok() || results[0].outcome.name == "differs";
+            if (v->json) {
+                nlohmann::ordered_json doc = resultsJson("verify-image", finalStatus(results), results);
+                doc["file"] = v->file;
+                if (compared) {
+                    doc["holds"] = differing.empty();
+                    doc["differing_bytes"] = differing.size();
+                    doc["first_difference"] = differing.empty() ? nlohmann::ordered_json(nullptr)
+                                                                : nlohmann::ordered_json(hexAddress(differing.front()));
+                }
+                context.out << doc.dump(2) << "\n";
+                return finalStatus(results);
+            }
+            if (!compared) return finalStatus(results);
             if (differing.empty()) {
                 context.out << results[0].port << " holds " << v->file << "\n";
                 return finalStatus(results);
@@ -186,7 +221,7 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
                 context.out << "Only the image sum at " << hexAddress(sumAt)
                             << " differs: programming the file writes the sum of the other bytes there, which the unit "
                                "does not hold\n";
-            return exitStatus(ExitCode::Refused);
+            return finalStatus(results);
         };
     });
 }

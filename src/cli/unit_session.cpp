@@ -25,6 +25,12 @@ UnitImage freshImage() {
     return image;
 }
 
+Outcome stoppedOutcome() {
+    Outcome o{ExitCode::Refused, "stopped by " + interruptName() + " before the unit was touched"};
+    o.stopped = true;
+    return o;
+}
+
 Outcome outcomeOf(const DeviceResult& r, const std::string& what) {
     Outcome o;
     o.kind = r.kind;
@@ -117,6 +123,12 @@ void UnitSession::closePort() {
     }
 }
 
+bool UnitSession::unitChanged() const {
+    const DeviceResult& r = m_connection.lastResult();
+    if (r.kind == DeviceResultKind::Refused && r.command == cmd::kErase) return false;
+    return r.unitChanged;
+}
+
 Outcome UnitSession::result(const std::string& what) { return outcomeOf(m_connection.lastResult(), what); }
 
 Outcome UnitSession::checkPort() {
@@ -205,6 +217,11 @@ Outcome UnitSession::readImageArea(S29Image& bytes) {
         ui.setProgressMax(static_cast<int>(kS29ImageSize));
         ui.setProgressPosition(0);
         for (std::size_t i = 0; i < kImageChunkCount; ++i) {
+            // A whole area takes half a minute on a paced line: a stop acts between reads.
+            if (interruptRequested()) {
+                m_connection.closePort();
+                return stoppedOutcome();
+            }
             const auto address = kS29ImageAddress + static_cast<std::uint32_t>(i * kBlockSize);
             const auto chunk = std::span(bytes).subspan(i * kBlockSize, kBlockSize);
             const ReadOutcome r = readFromUnit(m_frames, address, chunk, m_connection.responseBuffer());
