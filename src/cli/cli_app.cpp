@@ -23,7 +23,9 @@ namespace {
 
 constexpr const char* kExitCodes =
     "Exit codes: 0 done; 1 differences found, or the unit refused or did not keep the data; "
-    "2 bad input (options, files, port names), nothing touched; 3 port or link failure.";
+    "2 bad input (options, files, port names), nothing touched; 3 port or link failure; "
+    "129 SIGHUP, 130 Ctrl+C, 143 SIGTERM: stopped, no unit left erased (man nv820: SIGNALS); "
+    "141 an output was closed, stopped the same way.";
 
 } // namespace
 
