@@ -119,6 +119,10 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
                 setUnitState(result.port, "image area erased and being written: it is finished and read back first", true);
                 if (Outcome r = s.programImage(image, name); !r.ok()) return r;
                 setUnitState(result.port, "image written and verified");
+                // The version lives in the image area: the one identified
+                // before is the old image's.
+                result.firmwareBefore = result.firmware;
+                result.firmware = s.readFirmwareVersion();
                 std::string note = std::to_string(image.ImageByteCount) + " data bytes";
                 if (!result.backup.empty()) note += "; backup " + result.backup;
                 result.note = result.note.empty() ? note : result.note + "; " + note;

@@ -46,6 +46,7 @@ nlohmann::ordered_json unitJson(const UnitResult& r) {
     if (!r.backupNote.empty()) u["backup_note"] = r.backupNote;
     u["model"] = r.model.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.model);
     u["firmware"] = r.firmware.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.firmware);
+    if (!r.firmwareBefore.empty()) u["firmware_before"] = r.firmwareBefore;
     if (!r.outcome.ok()) u["unit_state"] = r.state;
     return u;
 }

@@ -26,6 +26,7 @@ struct UnitResult {
     std::string state;   // what the unit holds after a failure, in words
     std::string model;
     std::string firmware;
+    std::string firmwareBefore;  // program-image: the version before the image was programmed
     bool stopped = false;  // stopped by Ctrl+C or SIGTERM before it was touched
 };
 

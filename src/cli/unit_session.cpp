@@ -4,6 +4,7 @@
 #include "link/connection_attempts.h"
 #include "link/device_read.h"
 
+#include <array>
 #include <cstdio>
 
 namespace nv::cli {
@@ -206,6 +207,19 @@ Outcome UnitSession::reset() {
 Outcome UnitSession::programImage(const ProgramImage& image, const std::string& fileName) {
     m_programming.WriteImage(image, fileName);
     return result("Image programming");
+}
+
+std::string UnitSession::readFirmwareVersion() {
+    try {
+        if (!m_connection.Connect()) return {};
+        std::array<Byte, 2> version{};
+        const ReadOutcome r = readFromUnit(m_frames, kFirmwareVersionAddress, version, m_connection.responseBuffer());
+        m_connection.closePort();
+        return r == ReadOutcome::Ok ? firmwareCaption(version[0], version[1]) : std::string();
+    } catch (const ECommError& e) {
+        m_connection.abandonAfterPortError(e);
+        return {};
+    }
 }
 
 Outcome UnitSession::readImageArea(S29Image& bytes) {

@@ -89,6 +89,9 @@ public:
     Outcome write();
     Outcome reset();
     Outcome programImage(const ProgramImage& image, const std::string& fileName);
+    // The firmware version the unit reports now ("1.05"), as the
+    // identification reads it; empty when it could not be read.
+    std::string readFirmwareVersion();
     // The image area 0xE0000..0xEFFFF, read whole into bytes.
     Outcome readImageArea(S29Image& bytes);
     // Whether the last failed operation may have changed the unit.

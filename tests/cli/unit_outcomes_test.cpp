@@ -167,6 +167,33 @@ TEST(CliOutcomesRead, AHalfWrittenUnitIsNoTableUnlessAskedAndSaysWhichPartIsMiss
     EXPECT_TRUE(fs::exists(table));
 }
 
+// The window's Read warns "not NV820 Zeda" for a unit whose diziModel is 0;
+// identify says what that flag means and agrees with write, which takes it.
+TEST(CliOutcomesIdentify, AUnitWithItsZedaFlagOffChecksOutAndSaysWhatTheFlagMeans) {
+    sim::Faults dizi;
+    dizi.diziModelZero = true;
+    CliRig rig({dizi});
+    const CliRun shown = rig.run({"identify", "--port", "COM1"});
+    EXPECT_EQ(shown.code, 0);
+    EXPECT_NE(shown.out.find("Zeda flag:          0 (diziModel)"), std::string::npos) << shown.out;
+    const CliRun json = rig.run({"identify", "--json", "--port", "COM1"});
+    EXPECT_EQ(nlohmann::json::parse(json.out)["dizi_model"], 0);
+}
+
+// The firmware version lives in the image area: program-image's record
+// gives the one identified before and the one the unit reports after.
+TEST(CliOutcomesImage, TheRecordGivesTheFirmwareBeforeAndAfterProgramming) {
+    CliRig rig;
+    const std::string image = rig.file("image.s29");
+    // 0xEFE00: version 2.07.
+    writeText(image, "S0030000FC\nS2060EFE000207E4\nS804000000FB\n");
+    const CliRun r = rig.run({"program-image", "--json", "--no-backup", "--port", "COM1", image});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    const auto unit = nlohmann::json::parse(r.out)["units"][0];
+    EXPECT_EQ(unit["firmware_before"], "1.05");
+    EXPECT_EQ(unit["firmware"], "2.07");
+}
+
 // An unset shell variable gives an empty name: refused before any unit is touched.
 TEST(CliOutcomesInput, AnEmptyNameIsRefusedBeforeAnyUnitIsTouched) {
     CliRig rig;
