@@ -90,7 +90,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                 throw CliError(ExitCode::BadInput, "--ports-dir " + portsDir + ": not a folder; nothing was touched");
             context.portsFolder = portsDir;
         }
-        return action ? action() : exitStatus(ExitCode::BadInput);
+        const int status = action ? action() : exitStatus(ExitCode::BadInput);
+        // As for the log: a trace that lost lines is no record to rely on.
+        if (context.trace && context.trace->incomplete())
+            err << "nv820: warning: the trace could not be written in full (" << context.tracePath << ")\n";
+        return status;
     } catch (const CliError& e) {
         err << "nv820: " << e.what() << "\n";
         return exitStatus(e.code());

@@ -107,7 +107,7 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
                     }
                     auto path = backupPath(backups, s.target().label, std::chrono::system_clock::now());
                     path.replace_extension(".s29");
-                    writeTextFile(path, imageAsS2Records(area), kPrivateFileMode);
+                    writeTextFile(path, imageAsS2Records(area), kPrivateFileMode, Existing::Keep);
                     result.backup = path.string();
                     hooks.board().message(hooks.row(), "image area backup saved to " + path.string());
                 }
@@ -144,7 +144,8 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
                                                 S29Image area{};
                                                 Outcome got = s.readImageArea(area);
                                                 if (!got.ok()) return got;
-                                                writeTextFile(r->file, imageAsS2Records(area));
+                                                writeTextFile(r->file, imageAsS2Records(area), kOrdinaryFileMode,
+                                                              r->force ? Existing::Replace : Existing::Keep);
                                                 hooks.board().message(hooks.row(), "saved " + r->file);
                                                 return got;
                                             });

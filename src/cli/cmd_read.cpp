@@ -40,7 +40,7 @@ void addReadCommand(CLI::App& app, CliContext& context, CommandAction& action) {
                 if (toOutput) {
                     writeTableTo(s.image(), context.out);
                 } else {
-                    saveTable(s.image(), o->output);
+                    saveTable(s.image(), o->output, kOrdinaryFileMode, o->force ? Existing::Replace : Existing::Keep);
                     hooks.board().message(hooks.row(), "saved " + o->output);
                 }
                 return r;

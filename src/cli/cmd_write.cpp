@@ -81,7 +81,7 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
                         return r;
                     } else {
                         const auto path = backupPath(backups, s.target().label, std::chrono::system_clock::now());
-                        saveTable(s.image(), path, kPrivateFileMode);
+                        saveTable(s.image(), path, kPrivateFileMode, Existing::Keep);
                         result.backup = path.string();
                         hooks.board().message(hooks.row(), "backup saved to " + path.string());
                     }
