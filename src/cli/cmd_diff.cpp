@@ -1,6 +1,7 @@
 // nv820 diff: two table files, field by field.
 
 #include "cli/cli_context.h"
+#include "cli/json_text.h"
 #include "cli/field_diff.h"
 #include "cli/table_io.h"
 
@@ -28,7 +29,7 @@ void addDiffCommand(CLI::App& app, CliContext& context, CommandAction& action) {
                                                     {"b", files->second},
                                                     {"differ", !differences.empty()},
                                                     {"differences", differencesJson(differences)}};
-                context.out << doc.dump(2) << "\n";
+                context.out << jsonText(doc) << "\n";
             } else {
                 for (const FieldDifference& d : differences) context.out << d.line << "\n";
             }

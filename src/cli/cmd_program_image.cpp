@@ -4,6 +4,7 @@
 // area held kept as S-records, every chunk read back.
 
 #include "cli/backups.h"
+#include "cli/json_text.h"
 #include "cli/cli_context.h"
 #include "cli/image_records.h"
 #include "cli/interrupts.h"
@@ -123,7 +124,7 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
             logResults(context, "program-image", results);
             const int status = finalStatus(results);
             if (o->json)
-                context.out << resultsJson("program-image", status, results).dump(2) << "\n";
+                context.out << jsonText(resultsJson("program-image", status, results)) << "\n";
             else
                 printSummary(context.out, results);
             return status;

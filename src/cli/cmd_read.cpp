@@ -1,6 +1,7 @@
 // nv820 read: what the unit holds, as a table file of the window's format.
 
 #include "cli/cli_context.h"
+#include "cli/json_text.h"
 #include "cli/output_files.h"
 #include "cli/table_io.h"
 #include "cli/unit_records.h"
@@ -47,8 +48,11 @@ void addReadCommand(CLI::App& app, CliContext& context, CommandAction& action) {
             });
             if (o->json) {
                 nlohmann::ordered_json doc = resultsJson("read", finalStatus(results), results);
-                doc["output"] = results[0].outcome.ok() ? nlohmann::ordered_json(o->output) : nlohmann::ordered_json(nullptr);
-                context.out << doc.dump(2) << "\n";
+                if (results[0].outcome.ok())
+                    putName(doc, "output", o->output);
+                else
+                    doc["output"] = nullptr;
+                context.out << jsonText(doc) << "\n";
             }
             return finalStatus(results);
         };

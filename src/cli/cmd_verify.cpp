@@ -2,6 +2,7 @@
 // the model record a write of it leaves.
 
 #include "cli/cli_context.h"
+#include "cli/json_text.h"
 #include "cli/field_diff.h"
 #include "cli/table_io.h"
 #include "cli/unit_records.h"
@@ -77,7 +78,7 @@ void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action)
                     doc["holds"] = differences.empty();
                     doc["differences"] = differencesJson(differences);  // from is the table, to the unit
                 }
-                context.out << doc.dump(2) << "\n";
+                context.out << jsonText(doc) << "\n";
                 return status;
             }
             if (!results[0].outcome.ok()) return finalStatus(results);

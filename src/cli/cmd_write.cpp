@@ -2,6 +2,7 @@
 // contents saved first, every block read back.
 
 #include "cli/backups.h"
+#include "cli/json_text.h"
 #include "cli/cli_context.h"
 #include "cli/interrupts.h"
 #include "cli/table_checks.h"
@@ -103,7 +104,7 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
             logResults(context, "write", results);
             const int status = finalStatus(results);
             if (o->json)
-                context.out << resultsJson("write", status, results).dump(2) << "\n";
+                context.out << jsonText(resultsJson("write", status, results)) << "\n";
             else
                 printSummary(context.out, results);
             return status;
