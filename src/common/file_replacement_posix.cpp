@@ -2,6 +2,7 @@
 
 #include "common/path_walk.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -122,7 +124,35 @@ bool FileReplacement::State::examineTarget(const fs::path& path) {
     return true;
 }
 
+// Files beside a name left by a writer that was killed before it could
+// remove them: the user's own, of the form the writer makes for that name,
+// and untouched for long enough that no writer still at work holds them.
+static void removeStaleFilesBeside(int folder, const std::string& name) {
+    constexpr time_t kStaleSeconds = 10 * 60;
+    const std::string model = unpredictableNameBeside(name);
+    const std::string start = model.substr(0, model.size() - 17);  // without the 12 letters and ".part"
+    const int listed = ::dup(folder);
+    if (listed < 0) return;
+    DIR* entries = ::fdopendir(listed);
+    if (entries == nullptr) {
+        ::close(listed);
+        return;
+    }
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string found = entry->d_name;
+        if (found.size() != model.size() || found.compare(0, start.size(), start) != 0 || !found.ends_with(".part"))
+            continue;
+        struct stat s {};
+        if (::fstatat(folder, found.c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(s.st_mode) &&
+            s.st_uid == ::geteuid() && now - s.st_mtime > kStaleSeconds)
+            ::unlinkat(folder, found.c_str(), 0);
+    }
+    ::closedir(entries);
+}
+
 bool FileReplacement::State::createFresh(unsigned newFileMode) {
+    removeStaleFilesBeside(folder.get(), name);
     // Until it takes the old file's place the new file is the user's alone.
     const mode_t creationMode = existed ? S_IRUSR | S_IWUSR : static_cast<mode_t>(newFileMode & 0777);
     for (int attempt = 0; attempt < 100; ++attempt) {

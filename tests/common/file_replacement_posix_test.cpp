@@ -268,6 +268,22 @@ TEST_F(FileReplacementPosix, APathLongerThanTheSystemTakesInOneGoIsWalked) {
     for (std::size_t i = levels.size() - 1; i > 0; --i) ::unlinkat(levels[i - 1].get(), part.c_str(), AT_REMOVEDIR);
 }
 
+// A writer killed half way leaves its file beside the name; the next write
+// of that name clears the user's own that no writer can still be at.
+TEST_F(FileReplacementPosix, StaleFilesBesideAreClearedAtTheNextWrite) {
+    const fs::path file = folder / "unit.tbl";
+    const fs::path stale = folder / ".unit.tbl.abcdefghijkl.part";
+    const fs::path recent = folder / ".unit.tbl.mnopqrstuvwx.part";
+    const fs::path other = folder / ".other.tbl.abcdefghijkl.part";
+    for (const fs::path& p : {stale, recent, other}) test::writeText(p.string(), "half");
+    const struct timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    for (const fs::path& p : {stale, other}) ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), old, 0), 0);
+    EXPECT_EQ(replaceFileContent(file, bytesOf("new")), ReplaceResult::Replaced);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(recent));
+    EXPECT_TRUE(fs::exists(other));
+}
+
 // Devices are judged before they are opened: a read of a serial device must
 // not open it (the open alone raises DTR).
 TEST_F(FileReplacementPosix, AFileToReadIsJudgedBeforeItIsOpened) {
