@@ -34,6 +34,11 @@ void checkOutputPath(const fs::path& path, bool force) {
         throw CliError(ExitCode::BadInput, "the folder " + folder.string() + " does not exist; create it first");
     if (!folderTakesNewFiles(folder))
         throw CliError(ExitCode::BadInput, "the folder " + folder.string() + " cannot be written to; check its permissions");
+    // Whatever the replacement itself would refuse (a link of another user
+    // on the way, another user's file in a shared folder) is refused now,
+    // before a unit is touched; nothing is changed by the trial.
+    const FileReplacement trial(path);
+    if (!trial.opened()) throw CliError(ExitCode::BadInput, path.string() + ": cannot be written: " + trial.problem());
 }
 
 void writeReplacement(FileReplacement& replacement, const fs::path& path, std::span<const Byte> bytes,

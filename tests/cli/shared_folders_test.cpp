@@ -127,6 +127,34 @@ TEST(CliSharedFolders, ReadDoesNotReplaceAFileThatAppearedWhileTheUnitWasRead) {
     }
 }
 
+// /tmp/LINK/out.tbl, LINK another user's link to a victim's folder: refused
+// before the unit is touched, for every command that writes a file.
+TEST(CliSharedFolders, ALinkOfAnotherUserOnTheWayIsRefusedBeforeTheUnitIsTouched) {
+    if (!asRoot()) GTEST_SKIP() << "needs root to plant a link of another user";
+    CliRig rig;
+    const fs::path victim = rig.files / "victim";
+    fs::create_directory(victim);
+    writeText((victim / "out.tbl").string(), "precious");
+    const fs::path shared = rig.files / "tmp";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    fs::create_symlink(victim, shared / "LINK");
+    ASSERT_EQ(::lchown((shared / "LINK").c_str(), kNobody, kNobody), 0);
+    const std::string through = (shared / "LINK" / "out.tbl").string();
+    const std::string table = rig.file("unit.tbl");
+    ASSERT_EQ(rig.run({"read", "--port", "COM1", "-o", table}).code, 0);
+    const std::size_t before = requestsOf(rig);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"read", "--port", "COM1", "-o", through, "--force"},
+          std::vector<std::string>{"--trace", through, "identify", "--port", "COM1"},
+          std::vector<std::string>{"--log", through, "write", "--no-backup", "--port", "COM1", table}}) {
+        const CliRun r = rig.run(command);
+        EXPECT_EQ(r.code, 2) << command[0] << ": " << r.err;
+    }
+    EXPECT_EQ(requestsOf(rig), before);
+    EXPECT_EQ(readText((victim / "out.tbl").string()), "precious");
+}
+
 // A trace file another user put in a shared folder receives nothing.
 TEST(CliSharedFolders, ATraceFilePlantedByAnotherUserIsRefused) {
     if (!asRoot()) GTEST_SKIP() << "needs root to own a file of another user";
