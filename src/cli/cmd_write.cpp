@@ -2,11 +2,11 @@
 // contents saved first, every block read back.
 
 #include "cli/backups.h"
-#include "cli/json_text.h"
 #include "cli/cli_context.h"
 #include "cli/interrupts.h"
-#include "cli/table_checks.h"
+#include "cli/json_text.h"
 #include "cli/station.h"
+#include "cli/table_checks.h"
 #include "cli/table_io.h"
 #include "cli/unit_records.h"
 #include "cli/unit_runner.h"
