@@ -98,6 +98,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             context.portsFolder = portsDir;
         }
         int status = action ? action() : exitStatus(ExitCode::BadInput);
+        // As for the log: a trace that lost lines is no record to rely on.
+        if (context.trace && context.trace->incomplete())
+            err << "nv820: warning: the trace could not be written in full (" << context.tracePath << ")\n";
         // What was printed did not arrive (a reader that went away): the
         // status says so, as a program ended by SIGPIPE would.
         out.flush();

@@ -48,7 +48,7 @@ void addCsvCommands(CLI::App& app, CliContext& context, CommandAction& action) {
                 return exitStatus(ExitCode::Done);
             }
             checkOutputPath(e->to, e->force);
-            writeTextFile(e->to, exportKeysCsv(image));
+            writeTextFile(e->to, exportKeysCsv(image), kOrdinaryFileMode, e->force ? Existing::Replace : Existing::Keep);
             context.err << "wrote the 19 keys to " << e->to << "\n";
             return exitStatus(ExitCode::Done);
         };
@@ -75,7 +75,7 @@ void addCsvCommands(CLI::App& app, CliContext& context, CommandAction& action) {
             UnitImage image = exists ? loadTable(i->to) : freshImage();
             if (!exists) checkOutputPath(i->to, false);
             importKeysCsv(text, image);
-            saveTable(image, i->to);
+            saveTable(image, i->to, kOrdinaryFileMode, exists ? Existing::Replace : Existing::Keep);
             context.err << (exists ? "updated the keys of " : "made ") << i->to << "\n";
             return exitStatus(ExitCode::Done);
         };

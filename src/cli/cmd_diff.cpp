@@ -2,6 +2,7 @@
 
 #include "cli/cli_context.h"
 #include "cli/field_diff.h"
+#include "cli/json_text.h"
 #include "cli/table_io.h"
 
 #include "cli/name_option.h"
@@ -30,7 +31,7 @@ void addDiffCommand(CLI::App& app, CliContext& context, CommandAction& action) {
                                                     {"b", files->second},
                                                     {"differ", !differences.empty()},
                                                     {"differences", differencesJson(differences)}};
-                context.out << doc.dump(2) << "\n";
+                context.out << jsonText(doc) << "\n";
             } else {
                 for (const FieldDifference& d : differences) context.out << d.line << "\n";
             }

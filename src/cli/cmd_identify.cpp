@@ -1,6 +1,7 @@
 // nv820 identify: what unit is on the port, and whether its data check out.
 
 #include "cli/cli_context.h"
+#include "cli/json_text.h"
 #include "cli/unit_records.h"
 #include "cli/unit_runner.h"
 #include "config/config_block.h"
@@ -75,7 +76,7 @@ void addIdentifyCommand(CLI::App& app, CliContext& context, CommandAction& actio
                     doc["checks_out"] = result.outcome.ok();
                     doc["dizi_model"] = identity.diziModel;
                 }
-                context.out << doc.dump(2) << "\n";
+                context.out << jsonText(doc) << "\n";
                 return finalStatus(results);
             }
             if (identity.complete) {

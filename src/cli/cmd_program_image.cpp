@@ -7,6 +7,7 @@
 #include "cli/cli_context.h"
 #include "cli/image_records.h"
 #include "cli/interrupts.h"
+#include "cli/json_text.h"
 #include "cli/name_option.h"
 #include "cli/output_files.h"
 #include "cli/table_io.h"
@@ -84,7 +85,7 @@ Outcome backUpImageArea(UnitSession& s, CliUiHooks& hooks, UnitResult& result, c
     }
     auto path = backupPath(backups, s.target().label, std::chrono::system_clock::now());
     path.replace_extension(".s29");
-    writeTextFile(path, imageAsS2Records(area), kPrivateFileMode);
+    writeTextFile(path, imageAsS2Records(area), kPrivateFileMode, Existing::Keep);
     result.backup = path.string();
     setUnitBackup(result.port, result.backup);
     hooks.board().message(hooks.row(), "image area backup saved to " + path.string());
@@ -121,7 +122,7 @@ int programImageOnUnits(CliContext& context, const ImageOptions& o) {
     });
     const int status = finalStatus(results);
     if (o.json)
-        context.out << resultsJson("program-image", status, results).dump(2) << "\n";
+        context.out << jsonText(resultsJson("program-image", status, results)) << "\n";
     else
         printSummary(context.out, results);
     return status;
@@ -152,15 +153,18 @@ int readImageFromUnit(CliContext& context, const ImageOptions& o) {
             context.out << imageAsS2Records(area) << std::flush;
             return Outcome{};
         }
-        writeTextFile(o.file, imageAsS2Records(area));
+        writeTextFile(o.file, imageAsS2Records(area), kOrdinaryFileMode, o.force ? Existing::Replace : Existing::Keep);
         hooks.board().message(hooks.row(), "saved " + o.file);
         return Outcome{};
     });
     const int status = finalStatus(results);
     if (o.json) {
         nlohmann::ordered_json doc = resultsJson("read-image", status, results);
-        doc["output"] = results[0].outcome.ok() ? nlohmann::ordered_json(o.file) : nlohmann::ordered_json(nullptr);
-        context.out << doc.dump(2) << "\n";
+        if (results[0].outcome.ok())
+            putName(doc, "output", o.file);
+        else
+            doc["output"] = nullptr;
+        context.out << jsonText(doc) << "\n";
     }
     return status;
 }
@@ -176,14 +180,14 @@ int verifyImageOnUnit(CliContext& context, const ImageOptions& o) {
     const bool compared = results[0].outcome.ok() || results[0].outcome.name == "differs";
     if (o.json) {
         nlohmann::ordered_json doc = resultsJson("verify-image", finalStatus(results), results);
-        doc["file"] = o.file;
+        putName(doc, "file", o.file);
         if (compared) {
             doc["holds"] = differing.empty();
             doc["differing_bytes"] = differing.size();
             doc["first_difference"] = differing.empty() ? nlohmann::ordered_json(nullptr)
                                                         : nlohmann::ordered_json(hexAddress(differing.front()));
         }
-        context.out << doc.dump(2) << "\n";
+        context.out << jsonText(doc) << "\n";
         return finalStatus(results);
     }
     if (!compared) return finalStatus(results);

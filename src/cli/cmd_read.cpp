@@ -1,6 +1,7 @@
 // nv820 read: what the unit holds, as a table file of the window's format.
 
 #include "cli/cli_context.h"
+#include "cli/json_text.h"
 #include "cli/output_files.h"
 #include "cli/table_io.h"
 #include "cli/unit_records.h"
@@ -60,15 +61,18 @@ void addReadCommand(CLI::App& app, CliContext& context, CommandAction& action) {
                 if (toOutput) {
                     writeTableTo(s.image(), context.out);
                 } else {
-                    saveTable(s.image(), o->output);
+                    saveTable(s.image(), o->output, kOrdinaryFileMode, o->force ? Existing::Replace : Existing::Keep);
                     hooks.board().message(hooks.row(), "saved " + o->output);
                 }
                 return r;
             });
             if (o->json) {
                 nlohmann::ordered_json doc = resultsJson("read", finalStatus(results), results);
-                doc["output"] = saved ? nlohmann::ordered_json(o->output) : nlohmann::ordered_json(nullptr);
-                context.out << doc.dump(2) << "\n";
+                if (saved)
+                    putName(doc, "output", o->output);
+                else
+                    doc["output"] = nullptr;
+                context.out << jsonText(doc) << "\n";
             }
             return finalStatus(results);
         };

@@ -1,6 +1,7 @@
 // nv820 reset: the reset text, which restarts the unit with what it holds.
 
 #include "cli/cli_context.h"
+#include "cli/json_text.h"
 #include "cli/unit_records.h"
 #include "cli/unit_runner.h"
 
@@ -22,7 +23,7 @@ void addResetCommand(CLI::App& app, CliContext& context, CommandAction& action) 
                                                     return outcomeOf(s.identification(), "Identification");
                                                 return s.reset();
                                             });
-            if (*json) context.out << resultsJson("reset", finalStatus(results), results).dump(2) << "\n";
+            if (*json) context.out << jsonText(resultsJson("reset", finalStatus(results), results)) << "\n";
             return finalStatus(results);
         };
     });

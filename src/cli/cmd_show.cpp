@@ -1,6 +1,7 @@
 // nv820 show: everything a table file holds, by name; --json for scripts.
 
 #include "cli/cli_context.h"
+#include "cli/json_text.h"
 #include "cli/key_row.h"
 #include "cli/named_fields.h"
 #include "cli/table_io.h"
@@ -87,7 +88,7 @@ void addShowCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     sub->callback([&context, &action, file, json] {
         action = [&context, file, json] {
             const UnitImage image = loadTable(*file);
-            if (*json) context.out << showJson(image).dump(2) << "\n";
+            if (*json) context.out << jsonText(showJson(image)) << "\n";
             else showText(context.out, image);
             return exitStatus(ExitCode::Done);
         };

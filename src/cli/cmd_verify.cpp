@@ -3,6 +3,7 @@
 
 #include "cli/cli_context.h"
 #include "cli/field_diff.h"
+#include "cli/json_text.h"
 #include "cli/table_io.h"
 #include "cli/unit_records.h"
 #include "cli/unit_runner.h"
@@ -82,7 +83,7 @@ void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action)
                     doc["holds"] = differences.empty();
                     doc["differences"] = differencesJson(differences);  // from is the table, to the unit
                 }
-                context.out << doc.dump(2) << "\n";
+                context.out << jsonText(doc) << "\n";
                 return status;
             }
             if (!compared) return finalStatus(results);

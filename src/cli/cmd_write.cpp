@@ -4,8 +4,9 @@
 #include "cli/backups.h"
 #include "cli/cli_context.h"
 #include "cli/interrupts.h"
-#include "cli/table_checks.h"
+#include "cli/json_text.h"
 #include "cli/station.h"
+#include "cli/table_checks.h"
 #include "cli/table_io.h"
 #include "cli/unit_records.h"
 #include "cli/unit_runner.h"
@@ -83,7 +84,7 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
                         return r;
                     } else {
                         const auto path = backupPath(backups, s.target().label, std::chrono::system_clock::now());
-                        saveTable(s.image(), path, kPrivateFileMode);
+                        saveTable(s.image(), path, kPrivateFileMode, Existing::Keep);
                         result.backup = path.string();
                         setUnitBackup(result.port, result.backup);
                         hooks.board().message(hooks.row(), "backup saved to " + path.string());
@@ -107,7 +108,7 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
             const auto results = runOnUnits(context, targets, job);
             const int status = finalStatus(results);
             if (o->json)
-                context.out << resultsJson("write", status, results).dump(2) << "\n";
+                context.out << jsonText(resultsJson("write", status, results)) << "\n";
             else
                 printSummary(context.out, results);
             return status;

@@ -1,5 +1,6 @@
 #include "cli/unit_records.h"
 
+#include "cli/json_text.h"
 #include "common/utc_time.h"
 
 #include <chrono>
@@ -37,12 +38,15 @@ std::string resultName(const UnitResult& r) {
 
 nlohmann::ordered_json unitJson(const UnitResult& r) {
     nlohmann::ordered_json u;
-    u["port"] = r.port;
+    putName(u, "port", r.port);
     u["result"] = resultName(r);
     u["exit"] = exitStatus(r.outcome.code);
     u["detail"] = r.outcome.ok() ? r.note : r.outcome.detail;
     u["seconds"] = std::round(r.seconds * 1000) / 1000;
-    u["backup"] = r.backup.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.backup);
+    if (r.backup.empty())
+        u["backup"] = nullptr;
+    else
+        putName(u, "backup", r.backup);
     if (!r.backupNote.empty()) u["backup_note"] = r.backupNote;
     u["model"] = r.model.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.model);
     u["firmware"] = r.firmware.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.firmware);
@@ -66,7 +70,7 @@ void logResults(CliContext& context, const std::string& command, const std::vect
         nlohmann::ordered_json line = unitJson(r);
         line["time"] = utcNow();
         line["command"] = command;
-        if (!context.log->append(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"))
+        if (!context.log->append(jsonText(line, -1) + "\n"))
             context.err << "nv820: warning: the log could not be appended to\n";
     }
 }

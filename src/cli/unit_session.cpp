@@ -133,6 +133,10 @@ bool UnitSession::unitChanged() const {
 Outcome UnitSession::result(const std::string& what) { return outcomeOf(m_connection.lastResult(), what); }
 
 Outcome UnitSession::checkPort() {
+    // The same rule as `nv820 ports` and the window: a ports folder whose
+    // links are not used sends no port anywhere.
+    if (!m_target.refusal.empty())
+        return {ExitCode::LinkFailure, m_target.refusal, DeviceResultKind::PortNotOpened};
     if (const auto missing = missingDeviceText(m_target))
         return {ExitCode::LinkFailure, *missing, DeviceResultKind::PortNotOpened};
     try {
