@@ -126,10 +126,14 @@ bool TForm1::mayDiscardEdits() {
 // The end ordered for an NV800 is a close like any other, so it asks too;
 // kept open, the window must not go on with that unit.
 bool TForm1::closeForOldModel() {
-    if (close()) return true;
     Write1->setEnabled(false);
     Read1->setEnabled(false);
-    return false;
+    // The question waits for the Connection dialog to close, not over it.
+    if (m_linkRunning) {
+        m_closeAfterTransfer = true;
+        return false;
+    }
+    return close();
 }
 
 void TForm1::unitHoldsTheEdits() {
