@@ -43,6 +43,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -581,6 +582,12 @@ void TForm1::Exit1Click() { close(); }
 void TForm1::closeAfterTransfer() {
     m_closeAfterTransfer = true;
     m_uiHooks->setStandingNote(kClosingAfterTransfer);
+    // The note is longer than the texts the status panel was made for: the
+    // progress panel gives up what the note lacks, for as long as it stands.
+    const int lacking = StatusBar1->fontMetrics().horizontalAdvance(QString::fromLatin1(kClosingAfterTransfer)) + 16 -
+                        StatusBar1->panelRect(1).width();
+    if (lacking > 0)
+        StatusBar1->setPanelWidth(0, std::max(kStatusPanelWidth, kProgressPanelWidth - lacking));
 }
 
 void TForm1::closeIfAskedDuringTransfer() {
@@ -588,5 +595,6 @@ void TForm1::closeIfAskedDuringTransfer() {
     m_closeAfterTransfer = false;
     // The result box has been shown and closed; the edits are asked about as usual.
     m_uiHooks->setStandingNote({});
+    StatusBar1->setPanelWidth(0, kProgressPanelWidth);
     close();
 }

@@ -6,11 +6,13 @@
 
 #include "shell/tform1.h"
 
+#include "link/frame_layer.h"
 #include "link/port_names.h"
 #include "link/serial_devices.h"
 #include "widgets/control_events.h"
 #include "shell/panel_status_bar.h"
 #include "shell/user_guide_window.h"
+#include "shell/window_ui_hooks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -128,6 +130,9 @@ bool TForm1::mayDiscardEdits() {
 bool TForm1::closeForOldModel() {
     Write1->setEnabled(false);
     Read1->setEnabled(false);
+    // The identification stopped mid-read; kept open, the window is idle.
+    m_uiHooks->setProgressPosition(0);
+    m_uiHooks->setStatusText(nv::msg::kReady);
     // The question waits for the Connection dialog to close, not over it.
     if (m_linkRunning) {
         m_closeAfterTransfer = true;
