@@ -240,6 +240,9 @@ private:
     bool mayDiscardEdits();
     // Save's work: true when the table file was written.
     bool saveTableFile();
+    // The question's Save: to the file it names, or, for "Untitled", Save's.
+    bool saveNamedTableFile();
+    bool writeTableFile(const std::string& path);
     // After a Write of the table image ended in "Transmit Success!", and after a Read.
     void unitHoldsTheEdits();
     void unitWasRead();

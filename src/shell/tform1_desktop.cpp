@@ -122,7 +122,7 @@ bool TForm1::mayDiscardEdits() {
     // The field being edited stores its value first, so its edit counts.
     parkFocus();
     updateUnsavedMark();
-    return nv::mayDiscardEdits(m_unsaved, m_prompter, [this] { return saveTableFile(); });
+    return nv::mayDiscardEdits(m_unsaved, m_prompter, [this] { return saveNamedTableFile(); });
 }
 
 // The end ordered for an NV800 is a close like any other, so it asks too;
