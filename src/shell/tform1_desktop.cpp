@@ -58,12 +58,13 @@ void TForm1::addDesktopComforts() {
 
     // Access keys on the menus that had none.
     Page1->setTitle(QStringLiteral("&Page"));
-    named<QMenu>(*this, "ToFlash2")->setTitle(QStringLiteral("&Program"));
+    // P is Page's: Program takes its second letter, so each has a working key.
+    named<QMenu>(*this, "ToFlash2")->setTitle(QStringLiteral("P&rogram"));
     System1->setTitle(QStringLiteral("&System"));
     named<QAction>(*this, "About1")->setText(QStringLiteral("&About"));
     applyModeShortcuts();
 
-    QAction* userGuide = menuBar()->addAction(QStringLiteral("User Guide"));
+    QAction* userGuide = menuBar()->addAction(QStringLiteral("&User Guide"));
     userGuide->setObjectName(QStringLiteral("UserGuide1"));
     userGuide->setShortcut(QKeySequence(Qt::Key_F1));
     connect(userGuide, &QAction::triggered, this,

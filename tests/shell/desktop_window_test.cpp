@@ -422,8 +422,8 @@ TEST_F(KeyboardWindow, F1OpensTheGuide) {
 }
 
 TEST_F(KeyboardWindow, AccessKeysOpenTheMenus) {
-    // "&Page" and "&Program" share their letter, as named: Alt+P reaches Page first.
     for (const auto& [key, menu] : {std::pair{Qt::Key_P, named<QMenu>(*window, "Page1")},
+                                    std::pair{Qt::Key_R, named<QMenu>(*window, "ToFlash2")},
                                     std::pair{Qt::Key_S, named<QMenu>(*window, "System1")}}) {
         QTest::keyClick(window.get(), key, Qt::AltModifier);
         QTRY_VERIFY(menu->isVisible());
