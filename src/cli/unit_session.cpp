@@ -81,7 +81,7 @@ Outcome outcomeOf(const DeviceResult& r, const std::string& what) {
              r.kind};
         break;
     case DeviceResultKind::OldModel:
-        o = {ExitCode::Refused, "the unit is an NV800, which this tool must not program; nothing was written", r.kind};
+        o = {ExitCode::Refused, msg::kOldModelNotWritten, r.kind};
         break;
     case DeviceResultKind::WrongModel:
         o = {ExitCode::Refused, "the unit's model record names \"" + r.detail + "\", not NV820Dizi", r.kind};
