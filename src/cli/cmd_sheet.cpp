@@ -2,6 +2,7 @@
 // hand over.
 
 #include "cli/cli_context.h"
+#include "cli/name_option.h"
 #include "cli/output_files.h"
 #include "cli/table_io.h"
 #include "report/site_sheet.h"
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 
 namespace nv::cli {
 
@@ -51,8 +53,11 @@ void addSheetCommand(CLI::App& app, CliContext& context, CommandAction& action) 
     auto o = std::make_shared<SheetOptions>();
     CLI::App* sub = app.add_subcommand(
         "sheet", "Write the site sheet of a table file (frequency, baud, configuration, the 19 keys) as one HTML page");
-    sub->add_option("table", o->table, "The table file (.tbl); - for the standard input")->required();
+    sub->add_option("table", o->table, "The table file (.tbl); - for the standard input")
+        ->check(nonEmptyName())
+        ->required();
     sub->add_option("--output,-o", o->output, "The HTML file to write (print it from a browser; nv820-sheet-pdf writes a PDF); - for the standard output")
+        ->check(nonEmptyName())
         ->required()
         ->option_text("FILE");
     sub->add_flag("--force", o->force, "Replace the file if it exists");
@@ -67,9 +72,9 @@ void addSheetCommand(CLI::App& app, CliContext& context, CommandAction& action) 
             const UnitImage image = loadTable(o->table);
             const std::string html = siteSheetHtml(buildSiteSheet(image, shownName(o->table), savedDate(o->table)));
             if (toOutput) {
-                context.out << html;
+                context.out << html << std::flush;
             } else {
-                writeTextFile(o->output, html);
+                writeTextFile(o->output, html, kOrdinaryFileMode, o->force ? Existing::Replace : Existing::Keep);
                 context.err << "wrote the site sheet of " << o->table << " to " << o->output << "\n";
             }
             return exitStatus(ExitCode::Done);
