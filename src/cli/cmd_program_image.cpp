@@ -10,6 +10,7 @@
 #include "cli/output_files.h"
 #include "cli/unit_records.h"
 #include "cli/unit_runner.h"
+#include "records/sha256.h"
 #include "link/image_programming.h"
 
 #include <CLI/CLI.hpp>
@@ -94,7 +95,10 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
             }
             context.openLog();
             const std::string name = std::filesystem::path(o->file).filename().string();
+            const std::string imageSha = records::sha256Hex(image.bytes);
             const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+                result.tableFile = o->file;
+                result.tableSha256 = imageSha;
                 if (Outcome r = judgeForProgramming(s, o->repair, result.note); !r.ok()) return r;
                 if (!o->noBackup) {
                     setUnitState(result.port, "image area being backed up (nothing written)");
@@ -161,14 +165,20 @@ void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& a
             const ProgramImage image = loadedImage(context, v->file, true);
             std::vector<std::uint32_t> differing;
             const auto results = runOnUnits(context, portTargets(v->ports, context.portsFolder),
-                                            [&](UnitSession& s, CliUiHooks& hooks, UnitResult&) {
+                                            [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+                                                result.tableFile = v->file;
                                                 if (Outcome j = judgeForReading(s, hooks); !j.ok()) return j;
                                                 S29Image area{};
                                                 Outcome got = s.readImageArea(area);
                                                 if (!got.ok()) return got;
+                                                result.tableSha256 = records::sha256Hex(area);
                                                 for (std::size_t i = 0; i < area.size(); ++i)
                                                     if (area[i] != image.bytes[i])
                                                         differing.push_back(kS29ImageAddress + static_cast<std::uint32_t>(i));
+                                                if (!differing.empty()) {
+                                                    result.recordedResult = "differs";
+                                                    result.recordedDetail = std::to_string(differing.size()) + " byte(s) differ";
+                                                }
                                                 return got;
                                             });
             if (!results[0].outcome.ok()) return finalStatus(results);

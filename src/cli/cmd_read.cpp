@@ -33,7 +33,8 @@ void addReadCommand(CLI::App& app, CliContext& context, CommandAction& action) {
                 throw CliError(ExitCode::BadInput, "-o - and --json both want the standard output; give a file name");
             if (!toOutput) checkOutputPath(o->output, o->force);
             const std::vector<PortTarget> targets = portTargets({o->port}, context.portsFolder);
-            const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, UnitResult&) {
+            const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+                if (!toOutput) result.tableFile = o->output;
                 if (Outcome r = judgeForReading(s, hooks); !r.ok()) return r;
                 Outcome r = s.read();
                 if (!r.ok()) return r;

@@ -48,7 +48,8 @@ void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action)
             const UnitImage table = loadTable(o->file);
             std::vector<FieldDifference> differences;
             const auto results = runOnUnits(context, portTargets({o->port}, context.portsFolder),
-                                            [&](UnitSession& s, CliUiHooks& hooks, UnitResult&) {
+                                            [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+                                                result.tableFile = o->file;
                                                 if (Outcome r = judgeForReading(s, hooks); !r.ok()) return r;
                                                 Outcome r = s.read();
                                                 if (!r.ok()) return r;
@@ -65,6 +66,12 @@ void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action)
                                                 });
                                                 if (const std::string p = modelRecordProblem(s.image()); !p.empty())
                                                     differences.push_back({"model_record", p, nullptr, nullptr});
+                                                if (!differences.empty()) {
+                                                    result.recordedResult = "differs";
+                                                    result.recordedDetail = std::to_string(differences.size()) +
+                                                                            " field(s) differ from the table, first " +
+                                                                            differences.front().field;
+                                                }
                                                 return r;
                                             });
             if (o->json) {

@@ -69,6 +69,7 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
             }
             context.openLog();
             const UnitJob job = [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+                result.tableFile = o->file;
                 if (Outcome r = judgeForProgramming(s, o->repair, result.note); !r.ok()) return r;
                 if (!o->noBackup) {
                     setUnitState(result.port, "being backed up (nothing written)");

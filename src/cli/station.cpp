@@ -45,6 +45,7 @@ std::string stationLine(const UnitResult& r) {
                        (r.model.empty() ? "-" : r.model) + "  " + (r.firmware.empty() ? "-" : r.firmware) + "  " +
                        seconds + "  " + (r.backup.empty() ? "no backup" : "backup " + r.backup);
     if (!r.outcome.ok()) line += "  " + r.outcome.detail + "; unit " + r.state;
+    if (!r.recordNote.empty()) line += "  " + r.recordNote;
     return line + "\n";
 }
 
@@ -52,6 +53,7 @@ std::string stationLine(const UnitResult& r) {
 
 int runStation(CliContext& context, const std::vector<PortTarget>& targets, const UnitJob& job,
                const std::string& command) {
+    context.openRecords();
     context.openTrace();
     context.err << "Station: waiting for units on " << targets.size() << " port(s); Ctrl+C ends\n";
     ProgressBoard board(context.err, context.terminal);

@@ -26,6 +26,20 @@ struct UnitResult {
     std::string model;
     std::string firmware;
     bool stopped = false;  // stopped by Ctrl+C or SIGTERM before it was touched
+    // For the unit's record: what went to the unit or came from it.
+    std::string tableFile;    // the table or image file used, where one was
+    std::string tableSha256;  // of the bytes sent (write) or read, where known
+    std::vector<std::string> capcodes;
+    std::string frequency;
+    std::string modelRecord;  // the name in the model record sent or read
+    // The record's result where it says more than the outcome: "differs"
+    // for a verify that read the unit whole and found it different.
+    std::string recordedResult;
+    std::string recordedDetail;
+    // "recorded locally; 3 records waiting for the server", or why the
+    // record could not be kept; empty when it went where it should.
+    std::string recordNote;
+    std::size_t recordsWaiting = 0;
 };
 
 // The job runs after the port opened and the unit answered the handshake
