@@ -3,6 +3,8 @@
 # tests, in a temporary folder, on a free port of 127.0.0.1:
 #   postgres_server.sh start STATE   starts one; STATE gets its address and folder
 #   postgres_server.sh stop STATE    stops it and removes its folder
+#   postgres_server.sh pause STATE   stops it, keeping its folder and address
+#   postgres_server.sh resume STATE  starts it again on the same address
 # The server refuses to run as root: as root, it runs as the unprivileged
 # user nobody; otherwise as the user running the tests.
 set -euo pipefail
@@ -38,6 +40,16 @@ start)
   rm -rf "$dir"
   exit 1
   ;;
+pause)
+  dir=$(sed -n 2p "$state")
+  "${as_server[@]}" "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+  ;;
+resume)
+  dir=$(sed -n 2p "$state")
+  port=$(sed -n 1p "$state" | sed 's/.*:\([0-9]*\)\/.*/\1/')
+  "${as_server[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
+    -o "-h 127.0.0.1 -p $port -k $dir -c fsync=off" start >/dev/null
+  ;;
 stop)
   [ -f "$state" ] || exit 0
   dir=$(sed -n 2p "$state")
@@ -46,7 +58,7 @@ stop)
   rm -f "$state"
   ;;
 *)
-  echo "usage: $0 start|stop STATE" >&2
+  echo "usage: $0 start|stop|pause|resume STATE" >&2
   exit 2
   ;;
 esac
