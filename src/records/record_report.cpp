@@ -191,7 +191,7 @@ std::string reportHtml(const std::vector<UnitRecord>& records, const std::string
         "body{font-family:sans-serif;margin:24px;color:#222;max-width:1100px}\n"
         "h1{font-size:22px}h2{font-size:17px;margin-top:28px;border-bottom:1px solid #ccc}\n"
         "table{border-collapse:collapse;font-size:13px}td,th{border:1px solid #ccc;padding:3px 7px;text-align:left}\n"
-        "th{background:#f0f0f0}td.n{text-align:right}td.ok{color:#1a7f1a}td.bad{color:#b00;font-weight:bold}\n"
+        "th{background:#f0f0f0}td:first-child,td.ok,td.bad{white-space:nowrap}td.n{text-align:right}td.ok{color:#1a7f1a}td.bad{color:#b00;font-weight:bold}\n"
         ".legend span{margin-right:14px;font-size:13px}.legend i{display:inline-block;width:11px;height:11px;"
         "margin-right:4px}\n.summary b{font-size:18px}\n</style></head><body>\n"
         "<h1>NV820 Zeda unit records</h1>\n<p>" +
