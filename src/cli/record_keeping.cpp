@@ -130,7 +130,9 @@ void keepRecord(CliContext& context, const PortTarget& target, UnitResult& resul
         if (added.waiting > 0)
             result.recordNote = "recorded locally; " + std::to_string(added.waiting) + " record" +
                                 (added.waiting == 1 ? "" : "s") + " waiting for the server";
-    } catch (const records::RecordError& e) {
+    } catch (const std::exception& e) {
+        // The unit's work is done whatever became of its record: say so, on
+        // the spot and in the summary, and go on with the other units.
         result.recordNote = std::string("NOT RECORDED: ") + e.what();
         context.err << "nv820: warning: the record of " << result.port << " could not be kept: " << e.what() << "\n";
     }
