@@ -2,6 +2,7 @@
 
 #include "cli/exit_code.h"
 #include "common/home_folder.h"
+#include "common/path_walk.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,12 +34,18 @@ void prepareBackupFolder(const fs::path& folder) {
     std::error_code ec;
     if (folder.has_parent_path()) fs::create_directories(folder.parent_path(), ec);
     // The backups are the user's alone: the folder is made private, and one
-    // that already exists must be the user's and closed to others.
+    // that already exists must be the user's and closed to others. It is
+    // judged and closed through the descriptor that was walked to, never by
+    // its name, so a link planted on the way cannot lead the change to a
+    // folder of someone else's.
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw refuse(std::string("cannot be made (") + std::strerror(errno) + ")");
+    std::string why;
+    const Descriptor opened = openFolderByWalk(folder, why);
+    if (!opened.valid()) throw refuse("cannot be opened: " + why);
     struct stat s {};
-    if (::stat(folder.c_str(), &s) != 0 || !S_ISDIR(s.st_mode)) throw refuse("is not a folder");
+    if (::fstat(opened.get(), &s) != 0 || !S_ISDIR(s.st_mode)) throw refuse("is not a folder");
     if (s.st_uid != ::geteuid()) throw refuse("belongs to another user");
-    if ((s.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+    if ((s.st_mode & 077) != 0 && ::fchmod(opened.get(), 0700) != 0)
         throw refuse(std::string("cannot be closed to other users (") + std::strerror(errno) + ")");
 }
 

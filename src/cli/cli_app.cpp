@@ -4,8 +4,11 @@
 
 #include "cli/cli_context.h"
 #include "cli/exit_code.h"
+#include "cli/interrupts.h"
 #include "common/version.h"
 #include "link/port_names.h"
+
+#include "cli/name_option.h"
 
 #include <CLI/CLI.hpp>
 
@@ -20,7 +23,9 @@ namespace {
 
 constexpr const char* kExitCodes =
     "Exit codes: 0 done; 1 differences found, or the unit refused or did not keep the data; "
-    "2 bad input (options, files, port names), nothing touched; 3 port or link failure.";
+    "2 bad input (options, files, port names), nothing touched; 3 port or link failure; "
+    "129 SIGHUP, 130 Ctrl+C, 143 SIGTERM: stopped, no unit left erased (man nv820: SIGNALS); "
+    "141 an output was closed, stopped the same way.";
 
 } // namespace
 
@@ -35,7 +40,7 @@ void CliContext::openLog() {
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool terminal) {
-    CliContext context{out, err, terminal, defaultPortsFolder(), 31, {}, {}, nullptr, {}, nullptr, {}, false, {}, nullptr};
+    CliContext context{out, err, terminal, defaultPortsFolder(), 31, {}, {}, nullptr, {}, nullptr, {}, {}, false, nullptr};
     CommandAction action;
     for (const std::string& a : args) context.commandLine += (context.commandLine.empty() ? "nv820 " : " ") + a;
     if (args.empty()) context.commandLine = "nv820";
@@ -47,7 +52,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     app.fallthrough();
     app.set_version_flag("--version", std::string("nv820 ") + kVersion);
     app.add_option("--trace", context.tracePath,
-                   "Append every byte on the wire, with its time and direction, to FILE (a plain file; never truncated)")
+                   "Append every byte on the wire, with its time and direction, to FILE (a plain file; never truncated)")->check(nonEmptyName())
         ->option_text("FILE");
     app.add_option("--attempts", context.attempts,
                    "Handshakes (50 ms apart) before a unit counts as not answering (default 31, as the window's Link)")
@@ -56,10 +61,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     app.add_option("--records", context.recordsWhere,
                    "Where each unit's record goes: an SQLite FILE, or postgresql://user@host/db for a line's server "
                    "(default NV820_RECORDS, else ~/.local/share/nv820-zeda/records.sqlite)")
-        ->option_text("WHERE");
+        ->option_text("WHERE")
+        ->check(nonEmptyName());
     app.add_flag("--no-records", context.noRecords, "Keep no record of the units");
-    app.add_option("--ports-dir", portsDir,
-                   "Where COM1..COM16 resolve (default ~/.config/nv820-zeda/ports, then /dev/ttyS0..15)")
+    CLI::Option* portsDirOption = app.add_option("--ports-dir", portsDir,
+                   "Where COM1..COM16 resolve (default ~/.config/nv820-zeda/ports, then /dev/ttyS0..15)")->check(nonEmptyName())
         ->option_text("DIR");
 
     addPortsCommand(app, context, action);
@@ -89,15 +95,26 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return exitStatus(ExitCode::BadInput);
     }
 
-    for (const CLI::App* sub : app.get_subcommands()) context.command = sub->get_name();
+    for (CLI::App* sub : app.get_subcommands()) context.command = sub->get_name();
+    const bool portsDirGiven = portsDirOption->count() > 0;
     try {
-        if (!portsDir.empty()) {
+        if (portsDirGiven) {
             std::error_code ec;
             if (!std::filesystem::is_directory(portsDir, ec))
                 throw CliError(ExitCode::BadInput, "--ports-dir " + portsDir + ": not a folder; nothing was touched");
             context.portsFolder = portsDir;
         }
-        return action ? action() : exitStatus(ExitCode::BadInput);
+        int status = action ? action() : exitStatus(ExitCode::BadInput);
+        // As for the log: a trace that lost lines is no record to rely on.
+        if (context.trace && context.trace->incomplete())
+            err << "nv820: warning: the trace could not be written in full (" << context.tracePath << ")\n";
+        // What was printed did not arrive (a reader that went away): the
+        // status says so, as a program ended by SIGPIPE would.
+        out.flush();
+        if (out.bad()) noteOutputLost("standard output");
+        if (err.bad()) noteOutputLost("error output");
+        if (interruptSignal() == kOutputLost && status < 128) status = interruptExitStatus();
+        return status;
     } catch (const CliError& e) {
         err << "nv820: " << e.what() << "\n";
         return exitStatus(e.code());

@@ -33,11 +33,12 @@ struct CliContext {
     // --log FILE (write, program-image): one JSON line appended per unit.
     std::string logPath;
     std::unique_ptr<AppendFile> log;
+    // The command chosen ("write"), for the records.
+    std::string command;
     // The record of every unit (records/): --records WHERE, else NV820_RECORDS,
     // else the SQLite file in the user's data folder; none with --no-records.
     std::string recordsWhere;
     bool noRecords = false;
-    std::string command;  // the subcommand chosen, as the records name it
     std::unique_ptr<records::RecordStore> records;
 
     // Opens the trace when one was asked for and is not open yet, and starts

@@ -2,7 +2,10 @@
 
 #include "cli/cli_context.h"
 #include "cli/field_diff.h"
+#include "cli/json_text.h"
 #include "cli/table_io.h"
+
+#include "cli/name_option.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -13,8 +16,8 @@ void addDiffCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     auto files = std::make_shared<std::pair<std::string, std::string>>();
     auto json = std::make_shared<bool>(false);
     CLI::App* sub = app.add_subcommand("diff", "Show the fields in which two table files differ; exit 1 when they do");
-    sub->add_option("A", files->first, "The first table file")->required();
-    sub->add_option("B", files->second, "The second table file")->required();
+    sub->add_option("A", files->first, "The first table file")->check(nonEmptyName())->required();
+    sub->add_option("B", files->second, "The second table file")->check(nonEmptyName())->required();
     sub->add_flag("--json", *json, "Print the differences as one JSON document");
     sub->callback([&context, &action, files, json] {
         action = [&context, files, json] {
@@ -28,7 +31,7 @@ void addDiffCommand(CLI::App& app, CliContext& context, CommandAction& action) {
                                                     {"b", files->second},
                                                     {"differ", !differences.empty()},
                                                     {"differences", differencesJson(differences)}};
-                context.out << doc.dump(2) << "\n";
+                context.out << jsonText(doc) << "\n";
             } else {
                 for (const FieldDifference& d : differences) context.out << d.line << "\n";
             }

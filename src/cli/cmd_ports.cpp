@@ -3,6 +3,7 @@
 // device library's, so the window and nv820 describe a port alike.
 
 #include "cli/cli_context.h"
+#include "cli/json_text.h"
 #include "cli/ports_json.h"
 #include "link/serial_devices.h"
 
@@ -89,7 +90,7 @@ void addPortsCommand(CLI::App& app, CliContext& context, CommandAction& action) 
             SerialDeviceListing listing = listSerialDevices();
             probeAccess(listing.devices);
             if (*json) {
-                context.out << portsJson(context.portsFolder, listing).dump(2) << "\n";
+                context.out << jsonText(portsJson(context.portsFolder, listing)) << "\n";
                 return exitStatus(ExitCode::Done);
             }
             listComPorts(context.out, context.portsFolder, listing.devices);

@@ -4,6 +4,7 @@
 // where to change them, not a ports folder.
 
 #include "cli/cli_context.h"
+#include "cli/json_text.h"
 #include "cli/ports_json.h"
 #include "link/serial_devices.h"
 
@@ -27,7 +28,7 @@ void addPortsCommand(CLI::App& app, CliContext& context, CommandAction& action) 
                     device["com_port"] = d.devnode.substr(d.devnode.rfind('\\') + 1);
                     devices.push_back(device);
                 }
-                context.out << nlohmann::ordered_json{{"command", "ports"}, {"devices", devices}}.dump(2) << "\n";
+                context.out << jsonText(nlohmann::ordered_json{{"command", "ports"}, {"devices", devices}}) << "\n";
                 return exitStatus(ExitCode::Done);
             }
             context.out << "COM ports present:\n";

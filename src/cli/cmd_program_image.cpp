@@ -7,7 +7,10 @@
 #include "cli/cli_context.h"
 #include "cli/image_records.h"
 #include "cli/interrupts.h"
+#include "cli/json_text.h"
+#include "cli/name_option.h"
 #include "cli/output_files.h"
+#include "cli/table_io.h"
 #include "cli/unit_records.h"
 #include "cli/unit_runner.h"
 #include "link/image_programming.h"
@@ -83,8 +86,9 @@ Outcome backUpImageArea(UnitSession& s, CliUiHooks& hooks, UnitResult& result, c
     }
     auto path = backupPath(backups, s.target().label, std::chrono::system_clock::now());
     path.replace_extension(".s29");
-    writeTextFile(path, imageAsS2Records(area), kPrivateFileMode);
+    writeTextFile(path, imageAsS2Records(area), kPrivateFileMode, Existing::Keep);
     result.backup = path.string();
+    setUnitBackup(result.port, result.backup);
     hooks.board().message(hooks.row(), "image area backup saved to " + path.string());
     return r;
 }
@@ -103,32 +107,36 @@ int programImageOnUnits(CliContext& context, const ImageOptions& o) {
     const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
         result.tableFile = o.file;
         result.tableSha256 = imageSha;
-        if (Outcome r = judgeForProgramming(s, o.repair, result.note); !r.ok()) return r;
+        if (Outcome r = judgeForProgramming(s, o.repair, false, result.note); !r.ok()) return r;
         if (!o.noBackup) {
             if (Outcome r = backUpImageArea(s, hooks, result, backups); !r.ok()) return r;
         }
         if (interruptRequested()) return stoppedOutcome();
-        setUnitState(result.port, "image area erased and being written: it is finished and read back first");
+        setUnitState(result.port, "image area erased and being written: it is finished and read back first", true);
         if (Outcome r = s.programImage(image, name); !r.ok()) return r;
         setUnitState(result.port, "image written and verified");
+        // The version lives in the image area: the one identified before is
+        // the old image's.
+        result.firmwareBefore = result.firmware;
+        result.firmware = s.readFirmwareVersion();
         std::string note = std::to_string(image.ImageByteCount) + " data bytes";
         if (!result.backup.empty()) note += "; backup " + result.backup;
         result.note = result.note.empty() ? note : result.note + "; " + note;
         return Outcome{};
     });
-    logResults(context, "program-image", results);
     const int status = finalStatus(results);
     if (o.json)
-        context.out << resultsJson("program-image", status, results).dump(2) << "\n";
+        context.out << jsonText(resultsJson("program-image", status, results)) << "\n";
     else
         printSummary(context.out, results);
     return status;
 }
 
 // Reads the image area of the one unit on o's port, once it was judged fit
-// to be read, and hands it to `use`.
+// to be read, and hands it to `use`, whose outcome (a unit that differs)
+// becomes the unit's.
 std::vector<UnitResult> withImageArea(CliContext& context, const ImageOptions& o,
-                                      const std::function<void(const S29Image&, CliUiHooks&, UnitResult&)>& use) {
+                                      const std::function<Outcome(const S29Image&, CliUiHooks&)>& use) {
     return runOnUnits(context, portTargets(o.ports, context.portsFolder),
                       [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
                           result.tableFile = o.file;
@@ -137,33 +145,60 @@ std::vector<UnitResult> withImageArea(CliContext& context, const ImageOptions& o
                           Outcome got = s.readImageArea(area);
                           if (got.ok()) {
                               result.tableSha256 = records::sha256Hex(area);
-                              use(area, hooks, result);
+                              return use(area, hooks);
                           }
                           return got;
                       });
 }
 
 int readImageFromUnit(CliContext& context, const ImageOptions& o) {
-    checkOutputPath(o.file, o.force);
-    const auto results = withImageArea(context, o, [&](const S29Image& area, CliUiHooks& hooks, UnitResult&) {
-        writeTextFile(o.file, imageAsS2Records(area));
+    const bool toOutput = o.file == kStandardStream;
+    if (toOutput && o.json)
+        throw CliError(ExitCode::BadInput, "-o - and --json both want the standard output; give a file name");
+    if (!toOutput) checkOutputPath(o.file, o.force);
+    const auto results = withImageArea(context, o, [&](const S29Image& area, CliUiHooks& hooks) {
+        if (toOutput) {
+            context.out << imageAsS2Records(area) << std::flush;
+            return Outcome{};
+        }
+        writeTextFile(o.file, imageAsS2Records(area), kOrdinaryFileMode, o.force ? Existing::Replace : Existing::Keep);
         hooks.board().message(hooks.row(), "saved " + o.file);
+        return Outcome{};
     });
-    return finalStatus(results);
+    const int status = finalStatus(results);
+    if (o.json) {
+        nlohmann::ordered_json doc = resultsJson("read-image", status, results);
+        if (results[0].outcome.ok())
+            putName(doc, "output", o.file);
+        else
+            doc["output"] = nullptr;
+        context.out << jsonText(doc) << "\n";
+    }
+    return status;
 }
 
 int verifyImageOnUnit(CliContext& context, const ImageOptions& o) {
     const ProgramImage image = loadedImage(context, o.file, true);
     std::vector<std::uint32_t> differing;
-    const auto results = withImageArea(context, o, [&](const S29Image& area, CliUiHooks&, UnitResult& result) {
+    const auto results = withImageArea(context, o, [&](const S29Image& area, CliUiHooks&) {
         for (std::size_t i = 0; i < area.size(); ++i)
             if (area[i] != image.bytes[i]) differing.push_back(kS29ImageAddress + static_cast<std::uint32_t>(i));
-        if (!differing.empty()) {
-            result.recordedResult = "differs";
-            result.recordedDetail = std::to_string(differing.size()) + " byte(s) differ";
-        }
+        return differing.empty() ? Outcome{} : differsOutcome(o.file, differing.size());
     });
-    if (!results[0].outcome.ok()) return finalStatus(results);
+    const bool compared = results[0].outcome.ok() || results[0].outcome.name == "differs";
+    if (o.json) {
+        nlohmann::ordered_json doc = resultsJson("verify-image", finalStatus(results), results);
+        putName(doc, "file", o.file);
+        if (compared) {
+            doc["holds"] = differing.empty();
+            doc["differing_bytes"] = differing.size();
+            doc["first_difference"] = differing.empty() ? nlohmann::ordered_json(nullptr)
+                                                        : nlohmann::ordered_json(hexAddress(differing.front()));
+        }
+        context.out << jsonText(doc) << "\n";
+        return finalStatus(results);
+    }
+    if (!compared) return finalStatus(results);
     if (differing.empty()) {
         context.out << results[0].port << " holds " << o.file << "\n";
         return finalStatus(results);
@@ -178,7 +213,7 @@ int verifyImageOnUnit(CliContext& context, const ImageOptions& o) {
         context.out << "Only the image sum at " << hexAddress(sumAt)
                     << " differs: programming the file writes the sum of the other bytes there, which the unit "
                        "does not hold\n";
-    return exitStatus(ExitCode::Refused);
+    return finalStatus(results);
 }
 
 // An image subcommand with its port option; it runs `run` over its options
@@ -199,15 +234,18 @@ void addProgramImage(CLI::App& app, CliContext& context, CommandAction& action) 
         app, context, action, "program-image",
         "Program an S29 image file into the image area (0xE0000-0xEFFFF) of the units on the ports", true,
         programImageOnUnits);
-    sub->add_option("file", o->file, "The image file (S-records with 24-bit addresses)")->required();
+    sub->add_option("file", o->file, "The image file (S-records with 24-bit addresses)")->check(nonEmptyName())->required();
     sub->add_flag("--allow-skipped", o->allowSkipped,
                   "Program even when records of the file had to be skipped (damaged, or outside the image area)");
     sub->add_flag("--no-backup", o->noBackup, "Do not read and save the units' image areas first");
     sub->add_flag("--repair", o->repair,
                   "Also program a unit whose model record names another model or does not check out (never an NV800)");
     sub->add_option("--backup-dir", o->backupDir, "Where the backups go (default ~/.local/share/nv820-zeda/backups)")
+        ->check(nonEmptyName())
         ->option_text("DIR");
-    sub->add_option("--log", context.logPath, "Append one JSON line per unit programmed to FILE")->option_text("FILE");
+    sub->add_option("--log", context.logPath, "Append one JSON line per unit programmed to FILE")
+        ->check(nonEmptyName())
+        ->option_text("FILE");
     sub->add_flag("--json", o->json, "Print the results as one JSON document");
 }
 
@@ -215,15 +253,20 @@ void addReadImage(CLI::App& app, CliContext& context, CommandAction& action) {
     const auto [sub, o] = imageSubcommand(app, context, action, "read-image",
                                           "Read the unit's image area (0xE0000-0xEFFFF) into an S-record file", false,
                                           readImageFromUnit);
-    sub->add_option("--output,-o", o->file, "The S-record file to write")->required()->option_text("FILE");
+    sub->add_option("--output,-o", o->file, "The S-record file to write; - for the standard output")
+        ->check(nonEmptyName())
+        ->required()
+        ->option_text("FILE");
     sub->add_flag("--force", o->force, "Replace the file if it exists");
+    sub->add_flag("--json", o->json, "Print the result as one JSON document");
 }
 
 void addVerifyImage(CLI::App& app, CliContext& context, CommandAction& action) {
     const auto [sub, o] = imageSubcommand(app, context, action, "verify-image",
                                           "Compare the unit's image area with an S-record file; exit 1 when they differ",
                                           false, verifyImageOnUnit);
-    sub->add_option("file", o->file, "The image file (S-records with 24-bit addresses)")->required();
+    sub->add_option("file", o->file, "The image file (S-records with 24-bit addresses)")->check(nonEmptyName())->required();
+    sub->add_flag("--json", o->json, "Print the result as one JSON document");
 }
 } // namespace
 

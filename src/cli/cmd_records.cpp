@@ -3,6 +3,7 @@
 
 #include "cli/cli_context.h"
 #include "cli/csv_text.h"
+#include "cli/name_option.h"
 #include "cli/output_files.h"
 #include "cli/record_keeping.h"
 #include "records/record_filter.h"
@@ -144,7 +145,8 @@ void addRecordsCommand(CLI::App& app, CliContext& context, CommandAction& action
     sub->add_flag("--csv", o->csv, "Print CSV, one line per record, every field");
     sub->add_flag("--json", o->json, "Print one JSON array, every field");
     sub->add_option("--report", o->report, "Write an HTML report of the records to FILE (one page, no scripts)")
-        ->option_text("FILE");
+        ->option_text("FILE")
+        ->check(nonEmptyName());
     sub->add_flag("--force", o->force, "Replace the report file if it exists");
     sub->callback([&context, &action, o] {
         action = [&context, o] {

@@ -34,19 +34,29 @@ void checkOutputPath(const fs::path& path, bool force) {
         throw CliError(ExitCode::BadInput, "the folder " + folder.string() + " does not exist; create it first");
     if (!folderTakesNewFiles(folder))
         throw CliError(ExitCode::BadInput, "the folder " + folder.string() + " cannot be written to; check its permissions");
+    // Whatever the replacement itself would refuse (a link of another user
+    // on the way, another user's file in a shared folder) is refused now,
+    // before a unit is touched; nothing is changed by the trial.
+    const FileReplacement trial(path);
+    if (!trial.opened()) throw CliError(ExitCode::BadInput, path.string() + ": cannot be written: " + trial.problem());
 }
 
-void writeReplacement(FileReplacement& replacement, const fs::path& path, std::span<const Byte> bytes) {
+void writeReplacement(FileReplacement& replacement, const fs::path& path, std::span<const Byte> bytes,
+                      Existing existing) {
     if (!replacement.opened())
         throw CliError(ExitCode::BadInput, path.string() + ": cannot be written: " + replacement.problem());
+    // A new file is only created, never put over a name taken since: the
+    // replacement commits with no-replace when nothing stood there.
+    if (existing == Existing::Keep && replacement.existed())
+        throw CliError(ExitCode::BadInput, path.string() + " appeared meanwhile; it is kept (give --force to replace it)");
     if (replacement.commit(bytes) != ReplaceResult::Replaced)
         throw CliError(ExitCode::BadInput, path.string() + ": " + replacement.problem() +
                                                (replacement.existed() ? "; the older file is unchanged" : ""));
 }
 
-void writeTextFile(const fs::path& path, const std::string& text, unsigned newFileMode) {
+void writeTextFile(const fs::path& path, const std::string& text, unsigned newFileMode, Existing existing) {
     FileReplacement replacement(path, newFileMode);
-    writeReplacement(replacement, path, std::span(reinterpret_cast<const Byte*>(text.data()), text.size()));
+    writeReplacement(replacement, path, std::span(reinterpret_cast<const Byte*>(text.data()), text.size()), existing);
 }
 
 } // namespace nv::cli

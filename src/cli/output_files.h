@@ -22,15 +22,21 @@ void checkOutputPath(const std::filesystem::path& path, bool force);
 // Throws CliError (bad input) for a link to nothing.
 void refuseLinkToNothing(const std::filesystem::path& path);
 
+// Whether a file that stands at the name when it is written may be replaced:
+// without --force a name checked free before a unit was read must still be
+// free when the result is saved, or the file that appeared meanwhile is kept.
+enum class Existing { Replace, Keep };
+
 // Throws CliError (bad input) when the file cannot be written; see
 // FileReplacement for how it is replaced.
 void writeTextFile(const std::filesystem::path& path, const std::string& text,
-                   unsigned newFileMode = kOrdinaryFileMode);
+                   unsigned newFileMode = kOrdinaryFileMode, Existing existing = Existing::Replace);
 
 // Commits a replacement made earlier; throws CliError (bad input), with what
-// went wrong, when it was refused or failed.
+// went wrong, when it was refused or failed, or when existing says Keep and
+// a file stands at the name.
 void writeReplacement(FileReplacement& replacement, const std::filesystem::path& path,
-                      std::span<const std::uint8_t> bytes);
+                      std::span<const std::uint8_t> bytes, Existing existing = Existing::Replace);
 
 // The largest text file read: far more than any sheet of keys.
 inline constexpr std::size_t kLargestTextFile = 1024 * 1024;

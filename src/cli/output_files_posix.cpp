@@ -1,5 +1,6 @@
 #include "cli/exit_code.h"
 #include "cli/output_files.h"
+#include "common/path_walk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,17 +27,15 @@ bool folderTakesNewFiles(const fs::path& folder) {
 }
 
 std::string readTextFile(const fs::path& path, std::size_t largest) {
-    // Opened without waiting (a pipe or device put there must not hang the
-    // tool), then judged by what was opened, not by the name again.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw CliError(ExitCode::BadInput, path.string() + ": " + (errno == ENOENT ? "no such file" : std::strerror(errno)));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    // Judged before it is opened (opening a serial device raises DTR, a
+    // pipe would hang the tool), then by what was opened.
+    std::string why;
+    bool missing = false;
+    const Descriptor file = openPlainFileByWalk(path, why, missing);
+    if (!file.valid()) throw CliError(ExitCode::BadInput, path.string() + ": " + (missing ? "no such file" : why));
+    const int fd = file.get();
     struct stat info {};
     if (::fstat(fd, &info) != 0) throw CliError(ExitCode::BadInput, path.string() + ": cannot be read");
-    if (!S_ISREG(info.st_mode)) throw CliError(ExitCode::BadInput, path.string() + ": not a plain file");
     auto tooLarge = [&] {
         return CliError(ExitCode::BadInput, path.string() + ": larger than " + std::to_string(largest / 1024) +
                                                 " KB; no sheet of keys is that long. Is it the right file?");

@@ -51,7 +51,9 @@ PortTarget portTarget(const std::string& name, const std::string& portsFolder) {
         target.portsFolder = portsFolder;
         target.comIndex = *index;
         target.label = portNameForIndex(*index);
-        target.device = resolvePortDevice(target.label, portsFolder);
+        PortDevice resolved = resolvePortDevice(target.label, portsFolder);
+        target.device = resolved.path;
+        target.refusal = std::move(resolved.refusal);
         target.openPath = resolvedOnce(target.device);
         return target;
     }

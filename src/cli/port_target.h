@@ -19,6 +19,7 @@ struct PortTarget {
     int comIndex = 0;         // 0..15
     std::string device;       // the device file it leads to, as named
     std::string openPath;     // that device with every link resolved, once: what is opened
+    std::string refusal;      // why it must not be opened (a ports folder whose links are not used)
 };
 
 // Throws CliError (bad input) for a name that is neither COM1..COM16 nor a path.

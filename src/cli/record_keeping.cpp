@@ -118,8 +118,8 @@ void keepRecord(CliContext& context, const PortTarget& target, UnitResult& resul
     r.frequency = result.frequency;
     r.firmware = result.firmware;
     r.model = result.model.empty() ? result.modelRecord : result.model;
-    r.result = result.recordedResult.empty() ? resultName(result) : result.recordedResult;
-    r.detail = !result.recordedDetail.empty() ? result.recordedDetail : result.outcome.ok() ? result.note : result.outcome.detail;
+    r.result = resultName(result);
+    r.detail = result.outcome.ok() ? result.note : result.outcome.detail;
     r.unitState = result.outcome.ok() ? "" : result.state;
     r.backup = result.backup;
     r.seconds = result.seconds;

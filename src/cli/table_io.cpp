@@ -64,12 +64,12 @@ void writeTableTo(UnitImage& image, std::ostream& out) {
     if (!out) throw CliError(ExitCode::BadInput, "the table could not be written to the standard output");
 }
 
-void saveTable(UnitImage& image, const fs::path& path, unsigned newFileMode) {
+void saveTable(UnitImage& image, const fs::path& path, unsigned newFileMode, Existing existing) {
     // As the window's Save: the target is checked before the image is touched.
     FileReplacement replacement(path, newFileMode);
     if (!replacement.opened())
         throw CliError(ExitCode::BadInput, path.string() + ": cannot be written: " + replacement.problem());
-    writeReplacement(replacement, path, assembleTableFile(image));
+    writeReplacement(replacement, path, assembleTableFile(image), existing);
 }
 
 } // namespace nv::cli

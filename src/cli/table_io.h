@@ -3,6 +3,7 @@
 // does, after checks the window leaves out, because a script should not
 // program a unit from a file that is not whole; saved by the window's Save.
 
+#include "cli/output_files.h"
 #include "common/file_replacement.h"
 #include "config/unit_image.h"
 
@@ -24,6 +25,7 @@ void writeTableTo(UnitImage& image, std::ostream& out);
 
 // Throws CliError (bad input) when the file cannot be written; an older file
 // of that name is then left as it was.
-void saveTable(UnitImage& image, const std::filesystem::path& path, unsigned newFileMode = kOrdinaryFileMode);
+void saveTable(UnitImage& image, const std::filesystem::path& path, unsigned newFileMode = kOrdinaryFileMode,
+               Existing existing = Existing::Replace);
 
 } // namespace nv::cli

@@ -63,9 +63,12 @@ private:
 WireTrace::WireTrace(const std::string& path) : m_file(openAppendFile(path)) {}
 
 void WireTrace::note(const std::string& port, const std::string& text) {
-    const std::string line = timeText(Clock::now()) + " " + (port.empty() ? "-" : port) + " -- " + text + "\n";
+    append(timeText(Clock::now()) + " " + (port.empty() ? "-" : port) + " -- " + text + "\n");
+}
+
+void WireTrace::append(const std::string& line) {
     std::lock_guard lock(m_mutex);
-    m_file->append(line);
+    if (!m_file->append(line)) m_incomplete = true;
 }
 
 std::unique_ptr<WireTap> WireTrace::tapFor(const std::string& portLabel) {
@@ -82,8 +85,7 @@ void WireTrace::writeLine(Clock::time_point when, const std::string& port, const
         line += hex;
     }
     line += '\n';
-    std::lock_guard lock(m_mutex);
-    m_file->append(line);
+    append(line);
 }
 
 } // namespace nv::cli

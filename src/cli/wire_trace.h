@@ -14,6 +14,7 @@
 #include "cli/append_file.h"
 #include "link/comm_port.h"
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -38,8 +39,14 @@ public:
     void writeLine(Clock::time_point when, const std::string& port, const char* direction,
                    const std::uint8_t* bytes, std::size_t count);
 
+    // Whether a line could not be written (a full disk): the trace is not whole.
+    bool incomplete() const { return m_incomplete; }
+
 private:
+    void append(const std::string& line);
+
     std::mutex m_mutex;
+    std::atomic<bool> m_incomplete = false;
     std::unique_ptr<AppendFile> m_file;
 };
 

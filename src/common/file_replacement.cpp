@@ -17,8 +17,8 @@ std::string unpredictableNameBeside(const std::string& name) {
 }
 
 ReplaceResult replaceFileContent(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                                 unsigned newFileMode) {
-    FileReplacement replacement(path, newFileMode);
+                                 unsigned newFileMode, InPlace inPlace) {
+    FileReplacement replacement(path, newFileMode, inPlace);
     return replacement.commit(bytes);
 }
 

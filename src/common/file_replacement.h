@@ -3,9 +3,12 @@
 // neither a power cut nor another user can cost the user a file:
 // - the target's folder is opened once and everything after works relative
 //   to it, so a folder swapped meanwhile changes nothing;
-// - a link at the target is followed (the link stays and the file it names
-//   receives the content), but never one that someone other than the user or
-//   root owns in a folder others may write to: such a link is refused;
+// - every component of the path is walked under the link rule of
+//   path_walk.h: a link is followed (at the target the link stays and the
+//   file it names receives the content), but never one that someone other
+//   than the user or root owns in a folder others may change;
+// - another user's file in a folder others may change is left alone: it may
+//   have been put there to catch what is written;
 // - the content goes to a new file beside the target with an unpredictable
 //   name, created exclusively and never through a link, written through its
 //   descriptor, given the old file's permission bits (never setuid/setgid)
@@ -15,8 +18,11 @@
 //   link that appeared meanwhile;
 // - a file of another owner that cannot be kept with its owner is refused.
 // Where the folder takes no new file but the file itself may be written, the
-// file is written over in place, and its old content is put back should that
-// fail. On Windows the same steps run through ReplaceFileW and MoveFileExW
+// file is refused, unless the caller allows writing in place (a settings file
+// whose folder the user may not change): the new content is then written
+// over the old from the start and the file cut to length only after, so that
+// an interruption never leaves it empty or shorter than both; the old
+// content is put back should writing fail. On Windows the same steps run through ReplaceFileW and MoveFileExW
 // with MOVEFILE_WRITE_THROUGH after FlushFileBuffers.
 
 #include <cstdint>
@@ -51,12 +57,15 @@ enum class ReplaceResult {
 inline constexpr unsigned kOrdinaryFileMode = 0666;
 inline constexpr unsigned kPrivateFileMode = 0600;
 
+enum class InPlace { Refused, Allowed };
+
 // Two steps, so a caller can refuse before it builds the content: the
 // constructor checks the target and makes the new file beside it, commit
 // fills it and puts it in place. Without a commit nothing changes.
 class FileReplacement {
 public:
-    explicit FileReplacement(const std::filesystem::path& path, unsigned newFileMode = kOrdinaryFileMode);
+    explicit FileReplacement(const std::filesystem::path& path, unsigned newFileMode = kOrdinaryFileMode,
+                             InPlace inPlace = InPlace::Refused);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -77,8 +86,8 @@ private:
 
 // A record that only grows (a log, a trace) is appended to, never replaced,
 // but its name is resolved as a replacement's is: links followed, never one of
-// another user in a folder others may write to, and a last link that appears
-// meanwhile is not followed. Made with newFileMode when missing; the open
+// another user in a folder others may change, and a last link that appears
+// meanwhile is not followed; another user's file in such a folder is refused. Made with newFileMode when missing; the open
 // never waits (a FIFO without a reader). Nothing, with why in problem, for
 // anything but a plain file that may be written.
 std::optional<FileHandle> openForAppending(const std::filesystem::path& path, unsigned newFileMode,
@@ -86,7 +95,7 @@ std::optional<FileHandle> openForAppending(const std::filesystem::path& path, un
 
 // Replaces the file's content in one go; see FileReplacement.
 ReplaceResult replaceFileContent(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                                 unsigned newFileMode = kOrdinaryFileMode);
+                                 unsigned newFileMode = kOrdinaryFileMode, InPlace inPlace = InPlace::Refused);
 
 // The same as a yes or no: the file now holds exactly these bytes.
 bool writeWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);

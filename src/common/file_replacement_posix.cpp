@@ -1,5 +1,8 @@
 #include "common/file_replacement.h"
 
+#include "common/path_walk.h"
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -16,58 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// As many links as the system itself follows before it calls it a loop.
-constexpr int kMaxLinkHops = 40;
-
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(Descriptor&& other) noexcept : m_fd(other.release()) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        if (this != &other) {
-            reset();
-            m_fd = other.release();
-        }
-        return *this;
-    }
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    int release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    // Closing is part of writing on some file systems (NFS): its failure counts.
-    bool close() {
-        const int fd = release();
-        return fd < 0 || ::close(fd) == 0;
-    }
-    void reset() {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd = -1;
-};
-
 std::string systemText(int error) { return std::strerror(error); }
-
-// A folder others may write to: anyone there can plant a name.
-bool othersMayWrite(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
-
-bool trustedOwner(uid_t owner) { return owner == ::geteuid() || owner == 0; }
-
-// The folder a name lies in, opened so that it can be synced; a folder that
-// may be searched but not listed is opened for reference only.
-Descriptor openFolder(int base, const fs::path& folder) {
-    const char* name = folder.empty() ? "." : folder.c_str();
-    int fd = ::openat(base, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES) fd = ::openat(base, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    return Descriptor(fd);
-}
 
 std::optional<std::vector<std::uint8_t>> contentOf(int fd) {
     std::vector<std::uint8_t> content;
@@ -82,8 +35,13 @@ std::optional<std::vector<std::uint8_t>> contentOf(int fd) {
     }
 }
 
-bool putContentBack(int fd, std::span<const std::uint8_t> content) {
-    return ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0 && writeAllTo(fd, content) && ::fsync(fd) == 0;
+// Written over from the start and cut to length only once all of it is
+// there, so that the file is never shorter than the old content or the new
+// while it changes.
+bool writeOver(int fd, std::span<const std::uint8_t> bytes, const FileWriter& write) {
+    if (::lseek(fd, 0, SEEK_SET) != 0 || !write(fd, bytes)) return false;
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    return end >= 0 && ::fsync(fd) == 0 && ::ftruncate(fd, end) == 0 && ::fsync(fd) == 0;
 }
 
 } // namespace
@@ -119,6 +77,7 @@ struct FileReplacement::State {
         return false;
     }
     bool resolve(const fs::path& path);
+    bool keepsForeignFile(const fs::path& path);
     bool examineTarget(const fs::path& path);
     bool createFresh(unsigned newFileMode);
     ReplaceResult commitBeside(std::span<const std::uint8_t> bytes, const FileWriter& write);
@@ -126,38 +85,25 @@ struct FileReplacement::State {
     void removeFresh();
 };
 
-// Follows links at the last name one by one, each relative to the folder it
-// lies in, and ends with that folder open and the name of what is (or is to
-// be) there. The kernel protects links in sticky folders only when it follows
-// them itself; here a link is read, so the same rule is applied here.
+// Every component of the path, links included, is walked under the link
+// rule (path_walk.h); the walk ends with the folder open.
 bool FileReplacement::State::resolve(const fs::path& path) {
-    Descriptor base;  // the folder of the previous link; the working folder at first
-    fs::path current = path;
-    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
-        const fs::path leaf = current.filename();
-        if (leaf.empty() || leaf == "." || leaf == "..") return refuse(path.string() + " is a folder, not a file");
-        folder = openFolder(base.valid() ? base.get() : AT_FDCWD, current.parent_path());
-        if (!folder.valid())
-            return refuse("the folder of " + path.string() + " cannot be opened (" + systemText(errno) + ")");
-        name = leaf.string();
-        struct stat entry {};
-        if (::fstatat(folder.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) return true;
-            return refuse(path.string() + " cannot be examined (" + systemText(errno) + ")");
-        }
-        if (!S_ISLNK(entry.st_mode)) return true;
-        struct stat folderStat {};
-        if (::fstat(folder.get(), &folderStat) != 0 || (othersMayWrite(folderStat) && !trustedOwner(entry.st_uid)))
-            return refuse(path.string() + " leads through a link of another user in a folder others may write to; "
-                                          "it is not followed");
-        std::vector<char> text(4096);
-        const ssize_t length = ::readlinkat(folder.get(), name.c_str(), text.data(), text.size());
-        if (length <= 0 || static_cast<std::size_t>(length) >= text.size())
-            return refuse(path.string() + ": its link cannot be read");
-        current = fs::path(std::string(text.data(), static_cast<std::size_t>(length)));
-        base = std::move(folder);
-    }
-    return refuse(path.string() + " is a loop of links");
+    WalkedName walked;
+    if (!walkToName(path, walked)) return refuse(walked.problem);
+    folder = std::move(walked.folder);
+    name = std::move(walked.name);
+    return true;
+}
+
+// What the kernel's protected_regular does for files it opens with O_CREAT,
+// done here for every write: another user's file in a folder others may
+// change may have been put there to catch what is written, so it is left
+// alone.
+bool FileReplacement::State::keepsForeignFile(const fs::path& path) {
+    struct stat folderStat {};
+    if (::fstat(folder.get(), &folderStat) != 0 || !othersMayChange(folderStat) || trustedOwner(old.st_uid)) return false;
+    refuse(path.string() + " belongs to another user in a folder others may write to; it is kept as it is");
+    return true;
 }
 
 bool FileReplacement::State::examineTarget(const fs::path& path) {
@@ -165,6 +111,7 @@ bool FileReplacement::State::examineTarget(const fs::path& path) {
     existed = true;
     // A folder, pipe or device is no file to replace.
     if (!S_ISREG(old.st_mode)) return refuse(path.string() + " is not a plain file");
+    if (keepsForeignFile(path)) return false;
     // One the user may not write is left as it is, although the folder might
     // let it be replaced. Opening a plain file for writing changes nothing.
     int fd = ::openat(folder.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -177,7 +124,35 @@ bool FileReplacement::State::examineTarget(const fs::path& path) {
     return true;
 }
 
+// Files beside a name left by a writer that was killed before it could
+// remove them: the user's own, of the form the writer makes for that name,
+// and untouched for long enough that no writer still at work holds them.
+static void removeStaleFilesBeside(int folder, const std::string& name) {
+    constexpr time_t kStaleSeconds = 10 * 60;
+    const std::string model = unpredictableNameBeside(name);
+    const std::string start = model.substr(0, model.size() - 17);  // without the 12 letters and ".part"
+    const int listed = ::dup(folder);
+    if (listed < 0) return;
+    DIR* entries = ::fdopendir(listed);
+    if (entries == nullptr) {
+        ::close(listed);
+        return;
+    }
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string found = entry->d_name;
+        if (found.size() != model.size() || found.compare(0, start.size(), start) != 0 || !found.ends_with(".part"))
+            continue;
+        struct stat s {};
+        if (::fstatat(folder, found.c_str(), &s, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(s.st_mode) &&
+            s.st_uid == ::geteuid() && now - s.st_mtime > kStaleSeconds)
+            ::unlinkat(folder, found.c_str(), 0);
+    }
+    ::closedir(entries);
+}
+
 bool FileReplacement::State::createFresh(unsigned newFileMode) {
+    removeStaleFilesBeside(folder.get(), name);
     // Until it takes the old file's place the new file is the user's alone.
     const mode_t creationMode = existed ? S_IRUSR | S_IWUSR : static_cast<mode_t>(newFileMode & 0777);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -205,7 +180,8 @@ void FileReplacement::State::removeFresh() {
     freshName.clear();
 }
 
-FileReplacement::FileReplacement(const fs::path& path, unsigned newFileMode) : m_state(std::make_unique<State>()) {
+FileReplacement::FileReplacement(const fs::path& path, unsigned newFileMode, InPlace inPlace)
+    : m_state(std::make_unique<State>()) {
     State& s = *m_state;
     if (!s.resolve(path) || !s.examineTarget(path)) return;
     if (s.createFresh(newFileMode)) {
@@ -220,8 +196,14 @@ FileReplacement::FileReplacement(const fs::path& path, unsigned newFileMode) : m
         return;
     }
     const int createError = errno;
+    const bool folderRefuses = createError == EACCES || createError == EPERM || createError == EROFS;
+    if (s.existed && folderRefuses && inPlace == InPlace::Refused) {
+        s.refuse("cannot replace " + path.string() +
+                 " safely: its folder is read-only; copy it to a folder you may write to");
+        return;
+    }
     // The folder takes no new file, but the file itself may be written.
-    if (s.existed && (createError == EACCES || createError == EPERM) && s.target.valid()) {
+    if (s.existed && folderRefuses && s.target.valid()) {
         if (std::optional<std::vector<std::uint8_t>> content = contentOf(s.target.get())) {
             s.oldContent = std::move(*content);
             s.mode = State::Mode::InPlace;
@@ -286,12 +268,10 @@ ReplaceResult FileReplacement::State::commitBeside(std::span<const std::uint8_t>
 
 ReplaceResult FileReplacement::State::commitInPlace(std::span<const std::uint8_t> bytes, const FileWriter& write) {
     const int fd = target.get();
-    if (::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0 && write(fd, bytes) && ::fsync(fd) == 0)
-        return ReplaceResult::Replaced;
+    if (writeOver(fd, bytes, write)) return ReplaceResult::Replaced;
     problem = "writing failed (" + systemText(errno) + ")";
-    // Writing began by emptying the file, so the room its old content took
-    // is free again for putting it back.
-    putContentBack(fd, oldContent);
+    // The old content fits where it was: the file was never cut below it.
+    writeOver(fd, oldContent, writeAllTo);
     return ReplaceResult::WriteFailed;
 }
 
@@ -315,6 +295,12 @@ std::optional<FileHandle> openForAppending(const fs::path& path, unsigned newFil
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         ::close(fd);
         problem = "not a plain file";
+        return std::nullopt;
+    }
+    state.old = opened;
+    if (state.keepsForeignFile(path)) {
+        ::close(fd);
+        problem = state.problem;
         return std::nullopt;
     }
     // Waiting is fine once it is known to be a plain file.

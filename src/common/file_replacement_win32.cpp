@@ -105,7 +105,7 @@ struct FileReplacement::State {
 
 namespace {
 
-void prepare(FileReplacement::State& s, const fs::path& path) {
+void prepare(FileReplacement::State& s, const fs::path& path, InPlace inPlace) {
     s.target = path.wstring();
     const fs::path leaf = path.filename();
     if (leaf.empty() || leaf == "." || leaf == "..") return s.refuse(path.string() + " is a folder, not a file");
@@ -143,6 +143,9 @@ void prepare(FileReplacement::State& s, const fs::path& path) {
         if (GetLastError() != ERROR_FILE_EXISTS) break;
     }
     const DWORD createError = GetLastError();
+    if (s.existed && createError == ERROR_ACCESS_DENIED && inPlace == InPlace::Refused)
+        return s.refuse("cannot replace " + path.string() +
+                        " safely: its folder is read-only; copy it to a folder you may write to");
     // The folder takes no new file, but the file itself may be written.
     if (s.existed && createError == ERROR_ACCESS_DENIED) {
         s.inPlace = Handle(CreateFileW(s.target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -161,9 +164,9 @@ void prepare(FileReplacement::State& s, const fs::path& path) {
 } // namespace
 
 // A new file gets the folder's rights, as every file made on Windows does.
-FileReplacement::FileReplacement(const fs::path& path, unsigned /*newFileMode*/)
+FileReplacement::FileReplacement(const fs::path& path, unsigned /*newFileMode*/, InPlace inPlace)
     : m_state(std::make_unique<State>()) {
-    prepare(*m_state, path);
+    prepare(*m_state, path, inPlace);
 }
 
 FileReplacement::~FileReplacement() { m_state->removeFresh(); }
@@ -211,13 +214,14 @@ ReplaceResult FileReplacement::State::commitBeside(std::span<const std::uint8_t>
 
 ReplaceResult FileReplacement::State::commitInPlace(std::span<const std::uint8_t> bytes, const FileWriter& write) {
     const HANDLE file = inPlace.get();
-    if (rewind(file) && SetEndOfFile(file) && write(file, bytes) && FlushFileBuffers(file))
-        return ReplaceResult::Replaced;
+    // Written over, then cut to length: never empty or shorter than both.
+    auto writeOver = [file](std::span<const std::uint8_t> content, const FileWriter& writer) {
+        return rewind(file) && writer(file, content) && FlushFileBuffers(file) && SetEndOfFile(file) &&
+               FlushFileBuffers(file);
+    };
+    if (writeOver(bytes, write)) return ReplaceResult::Replaced;
     problem = "writing failed (" + systemText(GetLastError()) + ")";
-    if (rewind(file) && SetEndOfFile(file)) {
-        writeAllTo(file, oldContent);
-        FlushFileBuffers(file);
-    }
+    writeOver(oldContent, writeAllTo);
     return ReplaceResult::WriteFailed;
 }
 

@@ -31,7 +31,7 @@ std::string TCommPort::deviceName() const {
     // A port that was opened is named by the device it opened, not by what
     // its name leads to now: a link changed since must not name another one.
     if (!m_device.empty()) return m_device;
-    const std::string device = resolvePortDevice(m_portName, m_portsFolder);
+    const std::string device = resolvePortDevice(m_portName, m_portsFolder).path;
     // A ports-folder entry is named by what it leads to, as the user made it.
     std::error_code failed;
     const auto target = std::filesystem::canonical(device, failed);
@@ -41,12 +41,10 @@ std::string TCommPort::deviceName() const {
 void TCommPort::Open() {
     if (m_open) return;
     // A COM link in a folder others may change could lead anywhere.
-    if (!m_portsFolder.empty() && resolvePortDevice(m_portName, m_portsFolder).starts_with(m_portsFolder + "/")) {
-        if (std::string problem = portsFolderProblem(m_portsFolder); !problem.empty()) {
-            ECommError refused(commerr::kOpen, EPERM);
-            refused.Device = std::move(problem);
-            throw refused;
-        }
+    if (PortDevice resolved = resolvePortDevice(m_portName, m_portsFolder); !resolved.refusal.empty()) {
+        ECommError refused(commerr::kOpen, EPERM);
+        refused.Device = std::move(resolved.refusal);
+        throw refused;
     }
     // Looked up once: the open and every message after it use this device.
     m_device.clear();

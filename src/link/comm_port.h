@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace nv {
 
@@ -96,6 +97,9 @@ private:
     std::uint8_t m_stopBits = 0;
     WireTap* m_tap = nullptr;
     std::intptr_t m_handle = 0;   // fd on POSIX, HANDLE on Windows; 0 before the first Open
+    // The line settings the device had when it was opened, put back when it
+    // is closed, so that a terminal opened by mistake is left as it was.
+    std::vector<std::uint8_t> m_savedLine;
 };
 
 } // namespace nv

@@ -139,17 +139,17 @@ void TCommPort::sysOpen() {
         closeQuietly(fd);
         throw ECommError(commerr::kGetState, reason);
     }
+    const termios found = tio;
+    // Whatever fails below, the line is left as it was found.
+    auto giveUp = [&](std::uint32_t reason, std::uint8_t code) {
+        tcsetattr(fd, TCSANOW, &found);
+        closeQuietly(fd);
+        return ECommError(code, reason);
+    };
     std::uint32_t error = describeLine(tio, m_baudRate, m_byteSize, m_parity, m_stopBits);
     if (error == 0) error = applyLine(fd, tio);
-    if (error != 0) {
-        closeQuietly(fd);
-        throw ECommError(commerr::kSetState, error);
-    }
-    if (tcflush(fd, TCIOFLUSH) != 0) {
-        error = lastError();
-        closeQuietly(fd);
-        throw ECommError(commerr::kSetupQueues, error);
-    }
+    if (error != 0) throw giveUp(error, commerr::kSetState);
+    if (tcflush(fd, TCIOFLUSH) != 0) throw giveUp(lastError(), commerr::kSetupQueues);
     // DTR and RTS up, as the unit expects of a PC port. Pseudo-terminals and
     // some adapters have no modem lines; that is no reason to refuse the port.
     int lines = TIOCM_DTR | TIOCM_RTS;
@@ -158,11 +158,21 @@ void TCommPort::sysOpen() {
     // tty is open somewhere, hence TIOCNXCL at Close.
     ::ioctl(fd, TIOCEXCL);
 
+    m_savedLine.assign(reinterpret_cast<const std::uint8_t*>(&found),
+                       reinterpret_cast<const std::uint8_t*>(&found) + sizeof found);
     m_handle = fd;
 }
 
 void TCommPort::sysClose() {
     const int fd = fdOf(m_handle);
+    // The line gets back the settings it had; at once, since waiting for the
+    // output to drain could wait for ever on a line nobody reads.
+    if (m_savedLine.size() == sizeof(termios)) {
+        termios found{};
+        std::memcpy(&found, m_savedLine.data(), sizeof found);
+        tcsetattr(fd, TCSANOW, &found);
+    }
+    m_savedLine.clear();
     // Leave the tty openable by others even if some process keeps it open.
     ::ioctl(fd, TIOCNXCL);
     // After close() the descriptor is gone whatever it returns (a retry could

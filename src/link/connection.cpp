@@ -83,7 +83,7 @@ bool Connection::openPort() {
         // or whose adapter is not plugged in, looking for another program;
         // say what is really wrong and the fix.
         const int error = static_cast<int>(e.SystemError);
-        const std::string device = e.Device.empty() ? resolvePortDevice(portName, defaultPortsFolder()) : e.Device;
+        const std::string device = e.Device.empty() ? resolvePortDevice(portName, defaultPortsFolder()).path : e.Device;
         std::string advice = openFailureAdvice(error, device);
         if (advice.empty()) advice = absentDeviceReason(error, portName, portsFolder());
         if (!advice.empty()) text += "\n\n" + advice;

@@ -26,6 +26,10 @@ inline constexpr const char* kOpenPortInUse = "Error opening comm port. Port alr
 inline constexpr const char* kOpenPortFailed = "Error opening comm port.";
 inline constexpr const char* kEepromDataError = "EEPROMs data Error !";
 inline constexpr const char* kOldModel = "This model is not NV820 Zeda. This model is NV800 !";
+// A Write or image Write refused because the unit is an NV800: the window and
+// nv820 say it alike.
+inline constexpr const char* kOldModelNotWritten =
+    "the unit is an NV800, which this tool must not program; nothing was written";
 inline constexpr const char* kWrongModelPrefix = "This model is not NV820Dizi. This model is ";
 inline constexpr const char* kResetSending = "Reset....";
 inline constexpr const char* kResetSuccess = "Reset Success !";

@@ -7,6 +7,7 @@ std::string attemptText(int attempt) {
 }
 
 void ConnectionAttempts::onShow() {
+    m_identification.reset();
     if (!m_connection.openPort()) return;
     try {
         m_connection.port().Purge();
@@ -29,6 +30,7 @@ AttemptResult ConnectionAttempts::onTick() {
 AttemptResult ConnectionAttempts::attempt() {
     if (!m_connection.Handshake()) return failedAttempt();
     const bool identified = m_connection.Identify();
+    m_identification = m_connection.lastResult();
     AttemptCounter = 0;
     if (m_connection.programEnding()) return AttemptResult::Finished;
     DeviceWindow& window = m_connection.window();

@@ -5,6 +5,7 @@
 
 #include "link/connection.h"
 
+#include <optional>
 #include <string>
 
 namespace nv {
@@ -48,11 +49,16 @@ public:
     // However the dialog closes, the port is left closed.
     void onClose();
 
+    // What the identification of the last showing came to; empty when the
+    // unit never answered the handshake (or the dialog was cancelled first).
+    const std::optional<DeviceResult>& identification() const { return m_identification; }
+
 private:
     AttemptResult attempt();
     AttemptResult failedAttempt();
 
     Connection& m_connection;
+    std::optional<DeviceResult> m_identification;
 };
 
 } // namespace nv

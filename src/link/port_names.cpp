@@ -1,6 +1,7 @@
 #include "link/port_names.h"
 
 #include "common/home_folder.h"
+#include "link/serial_devices.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,21 +23,23 @@ std::string defaultPortsFolder() {
     return (*home / ".config" / "nv820-zeda" / "ports").string();
 }
 
-std::string resolvePortDevice(const std::string& portName, const std::string& portsFolder) {
+PortDevice resolvePortDevice(const std::string& portName, const std::string& portsFolder) {
     std::error_code ec;
+    // A name with a folder in it is a path, whatever the ports folder holds.
+    const bool plainName = portName.find('/') == std::string::npos;
     const auto entry = std::filesystem::path(portsFolder) / portName;
-    if (!portsFolder.empty() && std::filesystem::symlink_status(entry, ec).type() !=
-                                    std::filesystem::file_type::not_found && !ec)
-        return entry.string();
+    if (!portsFolder.empty() && plainName &&
+        std::filesystem::symlink_status(entry, ec).type() != std::filesystem::file_type::not_found && !ec)
+        return {entry.string(), portsFolderProblem(portsFolder)};
     constexpr std::string_view prefix = "COM";
     if (portName.size() > prefix.size() && portName.compare(0, prefix.size(), prefix) == 0) {
         const std::string digits = portName.substr(prefix.size());
         if (digits.find_first_not_of("0123456789") == std::string::npos) {
             const int n = std::atoi(digits.c_str());
-            if (n >= 1) return "/dev/ttyS" + std::to_string(n - 1);
+            if (n >= 1) return {"/dev/ttyS" + std::to_string(n - 1), {}};
         }
     }
-    return portName;
+    return {portName, {}};
 }
 
 } // namespace nv

@@ -20,9 +20,18 @@ std::string portNameForIndex(int comPortIndex);
 // the password database. "" (no ports folder) when no home is known.
 std::string defaultPortsFolder();
 
-// The device file for a port name: <folder>/<name> when that entry exists
-// (a link or a device), otherwise /dev/ttyS<n-1> for "COMn"; any other name is
-// taken as a path as it stands.
-std::string resolvePortDevice(const std::string& portName, const std::string& portsFolder);
+struct PortDevice {
+    std::string path;     // the device file the name leads to
+    // Why it must not be opened: the ports folder's entry named it, and that
+    // folder's links are not used (see portsFolderProblem). "" when it may.
+    std::string refusal;
+};
+
+// The one resolver every front end opens a port by (the window, nv820, the
+// port label and the Serial Ports dialog describe it through resolveComPort,
+// which keeps the same rule): <folder>/<name> when that entry exists (a link
+// or a device), otherwise /dev/ttyS<n-1> for "COMn"; any other name is taken
+// as a path as it stands.
+PortDevice resolvePortDevice(const std::string& portName, const std::string& portsFolder);
 
 } // namespace nv

@@ -3,6 +3,7 @@
 #include "link/serial_devices.h"
 
 #include "common/link_placement.h"
+#include "common/path_walk.h"
 
 #include "link/port_names.h"
 
@@ -105,17 +106,25 @@ bool flockHeldOn(const struct stat& node) {
 bool isSerialDeviceNumber(dev_t device) {
     if (isPseudoTerminalMajor(major(device))) return true;
     // The kernel's device model says which subsystem a character device
-    // belongs to; a serial port, USB adapter or console is "tty".
-    const std::string subsystem =
-        "/sys/dev/char/" + std::to_string(major(device)) + ":" + std::to_string(minor(device)) + "/subsystem";
+    // belongs to, and which driver serves it. The subsystem "tty" holds the
+    // consoles, the virtual terminals, /dev/tty and /dev/ptmx too; only a
+    // port with hardware behind it (a UART, a USB adapter) has a driver.
+    const std::string node = "/sys/dev/char/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
     std::error_code ec;
-    const fs::path target = fs::read_symlink(subsystem, ec);
-    return !ec && target.filename() == "tty";
+    const fs::path subsystem = fs::read_symlink(node + "/subsystem", ec);
+    if (ec || subsystem.filename() != "tty") return false;
+    return fs::is_symlink(fs::symlink_status(node + "/device/driver", ec)) && !ec;
 }
 
 std::string portsFolderProblem(const std::string& portsFolder) {
     struct stat info{};
     if (portsFolder.empty() || ::stat(portsFolder.c_str(), &info) != 0) return {};
+    // Reached the way every file of the tool is: a link of another user on
+    // the way could lead the name to a folder of theirs.
+    std::string why;
+    const Descriptor folder = openFolderByWalk(portsFolder, why);
+    if (!folder.valid() || ::fstat(folder.get(), &info) != 0)
+        return "the ports folder " + portsFolder + " cannot be used (" + why + "); its links are not used";
     if (info.st_uid != ::geteuid() && info.st_uid != 0)
         return "the ports folder " + portsFolder + " belongs to another user; its links are not used";
     if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
@@ -228,7 +237,7 @@ ComPortTarget resolveComPort(const std::string& portName, const std::string& por
                                                     : fs::symlink_status(entry, ec);
     if (ec || own.type() == fs::file_type::not_found) {
         target.state = PortEntryState::NoEntry;
-        target.devicePath = resolvePortDevice(portName, "");
+        target.devicePath = resolvePortDevice(portName, "").path;
         if (const SerialDevice* listed = findListed(devices, target.devicePath, ""))
             target.device = *listed;
         else if (target.number == 0)

@@ -25,6 +25,7 @@ class FrameLayer;
 class ImageProgramming;
 class TfrmConn;
 class UiHooks;
+struct DeviceResult;
 struct ProgramImage;
 struct UnitImage;
 
@@ -53,6 +54,9 @@ public:
 
     // The Connection dialog, which opens the port and identifies the unit.
     TfrmConn* createConnectionDialog(QWidget* parent);
+    // After the dialog closed: what its identification found stands for
+    // this unit on this port until the port changes or a command loses it.
+    void linkEnded();
     void reset();
     // The table image, or in S29 Mode the image file named fileName.
     void write();
@@ -69,7 +73,23 @@ public:
     int comPortIndex() const override;
 
 private:
+    // What the window knows of the unit behind the chosen port.
+    enum class Verdict { Unknown, MayProgram, MustNotProgram };
+    // Before anything is erased: identifies the unit where that has not been
+    // done on this port, and refuses an NV800 whatever the path to Write.
+    bool mayProgram();
+    bool identifyBeforeWrite();
+    void refuseOldModel();
+    void judge(const DeviceResult& identification);
+    // After a transfer: a unit that stopped answering may be another one next time.
+    void afterTransfer();
+
     WindowParts m_parts;
+    Verdict m_verdict = Verdict::Unknown;
+    int m_verdictPort = -1;
+    // Identification run by Write: its finding is the Write's to act on, and
+    // it holds the commands back as a transfer does.
+    bool m_identifyingForWrite = false;
     std::unique_ptr<ByteLink> m_port;
     std::unique_ptr<FrameLayer> m_frames;
     std::unique_ptr<Connection> m_connection;

@@ -28,6 +28,12 @@ int PanelStatusBar::panelWidth(int index) const {
     return valid(index) ? m_panels[static_cast<std::size_t>(index)].width : 0;
 }
 
+void PanelStatusBar::setPanelWidth(int index, int width) {
+    if (!valid(index)) return;
+    m_panels[static_cast<std::size_t>(index)].width = width;
+    update();
+}
+
 QString PanelStatusBar::panelText(int index) const {
     return valid(index) ? m_panels[static_cast<std::size_t>(index)].text : QString();
 }

@@ -22,6 +22,7 @@ public:
     void addTrailingPanel(int width, const QString& text);
     int panelCount() const { return static_cast<int>(m_panels.size()); }
     int panelWidth(int index) const;
+    void setPanelWidth(int index, int width);
     QString panelText(int index) const;
     void setPanelText(int index, const QString& text);
 

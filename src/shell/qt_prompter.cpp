@@ -62,6 +62,9 @@ void prepare(QFileDialog& dialog, const FileDialogRequest& request) {
     dialog.setWindowTitle(QString::fromStdString(request.caption));
     if (!request.initialFolder.empty()) dialog.setDirectory(QString::fromStdString(request.initialFolder));
     dialog.setNameFilter(qtFileFilter(request.filter));
+    // The names already show their patterns ("Table File[*.tbl]"): Qt's own
+    // copy after them would show each pattern twice.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
     if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
 }

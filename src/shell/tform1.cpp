@@ -43,6 +43,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -405,6 +406,7 @@ void TForm1::runCommand(const QByteArray& handlerName, void (TForm1::*command)()
     // until the transfer has ended; the user can press it again then.
     if (duringTransfer == DuringTransfer::HeldBack && deviceBusy()) return;
     guarded([this, command] { (this->*command)(); });
+    closeIfAskedDuringTransfer();
 }
 
 void TForm1::runClick(QObject* control) { m_events->runClick(control); }
@@ -428,6 +430,14 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!m_closed && (deviceBusy() || m_linkRunning)) {
+        // Closed at once, the window would hide the transfer's end, or cut it
+        // off with the program, and the unit could be left half written with
+        // nobody told; the question about edits would come over it too.
+        event->ignore();
+        closeAfterTransfer();
+        return;
+    }
     if (!m_closed) {
         // Not in the original window: edits are not lost without asking.
         if (!mayDiscardEdits()) {
@@ -568,3 +578,23 @@ void TForm1::StatusBar1DrawPanel(int panel, const QRect& rect) {
 // ------------------------------------------------------------ menu commands
 
 void TForm1::Exit1Click() { close(); }
+
+void TForm1::closeAfterTransfer() {
+    m_closeAfterTransfer = true;
+    m_uiHooks->setStandingNote(kClosingAfterTransfer);
+    // The note is longer than the texts the status panel was made for: the
+    // progress panel gives up what the note lacks, for as long as it stands.
+    const int lacking = StatusBar1->fontMetrics().horizontalAdvance(QString::fromLatin1(kClosingAfterTransfer)) + 16 -
+                        StatusBar1->panelRect(1).width();
+    if (lacking > 0)
+        StatusBar1->setPanelWidth(0, std::max(kStatusPanelWidth, kProgressPanelWidth - lacking));
+}
+
+void TForm1::closeIfAskedDuringTransfer() {
+    if (!m_closeAfterTransfer || deviceBusy() || m_linkRunning) return;
+    m_closeAfterTransfer = false;
+    // The result box has been shown and closed; the edits are asked about as usual.
+    m_uiHooks->setStandingNote({});
+    StatusBar1->setPanelWidth(0, kProgressPanelWidth);
+    close();
+}

@@ -176,8 +176,11 @@ public:
     // tests replace it before the window is first shown.
     std::function<bool(int comPortIndex)> portExists;
     // The end ordered for an old-model unit, asked first: false when the user
-    // kept the window open (then without Read and Write).
+    // kept the window open (then without Read and Write), and while the Link
+    // that found it still runs (the window closes as it ends).
     bool closeForOldModel();
+    // The status note while a close waits for a transfer to end.
+    static constexpr const char* kClosingAfterTransfer = "A transfer to the unit is running; the window closes when it ends";
 
 protected:
     bool event(QEvent* event) override;
@@ -206,6 +209,15 @@ private:
     // Runs a menu, toolbar or button command: the one gate of commands that
     // must wait for a transfer; an error escaping it is shown in the error box.
     void runCommand(const QByteArray& handlerName, void (TForm1::*command)(), DuringTransfer duringTransfer);
+    // A close asked for while a transfer or the Link's attempts run waits for
+    // them; the command that ran them closes the window as it returns.
+    void closeAfterTransfer();
+    void closeIfAskedDuringTransfer();
+    bool m_closeAfterTransfer = false;
+    bool m_linkRunning = false;
+    // Runs the leave rule of the field being edited, as leaving it would,
+    // and gives it the focus back: false when the rule refused its value.
+    bool commitFieldBeingEdited();
     bool mayParkOnMouseMove() const;
     void parkOnMouseMove();
     void forgetToolbarHover(QPoint cursor);
@@ -228,6 +240,9 @@ private:
     bool mayDiscardEdits();
     // Save's work: true when the table file was written.
     bool saveTableFile();
+    // The question's Save: to the file it names, or, for "Untitled", Save's.
+    bool saveNamedTableFile();
+    bool writeTableFile(const std::string& path);
     // After a Write of the table image ended in "Transmit Success!", and after a Read.
     void unitHoldsTheEdits();
     void unitWasRead();

@@ -6,11 +6,13 @@
 
 #include "shell/tform1.h"
 
+#include "link/frame_layer.h"
 #include "link/port_names.h"
 #include "link/serial_devices.h"
 #include "widgets/control_events.h"
 #include "shell/panel_status_bar.h"
 #include "shell/user_guide_window.h"
+#include "shell/window_ui_hooks.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -56,12 +58,13 @@ void TForm1::addDesktopComforts() {
 
     // Access keys on the menus that had none.
     Page1->setTitle(QStringLiteral("&Page"));
-    named<QMenu>(*this, "ToFlash2")->setTitle(QStringLiteral("&Program"));
+    // P is Page's: Program takes its second letter, so each has a working key.
+    named<QMenu>(*this, "ToFlash2")->setTitle(QStringLiteral("P&rogram"));
     System1->setTitle(QStringLiteral("&System"));
     named<QAction>(*this, "About1")->setText(QStringLiteral("&About"));
     applyModeShortcuts();
 
-    QAction* userGuide = menuBar()->addAction(QStringLiteral("User Guide"));
+    QAction* userGuide = menuBar()->addAction(QStringLiteral("&User Guide"));
     userGuide->setObjectName(QStringLiteral("UserGuide1"));
     userGuide->setShortcut(QKeySequence(Qt::Key_F1));
     connect(userGuide, &QAction::triggered, this,
@@ -120,16 +123,23 @@ bool TForm1::mayDiscardEdits() {
     // The field being edited stores its value first, so its edit counts.
     parkFocus();
     updateUnsavedMark();
-    return nv::mayDiscardEdits(m_unsaved, m_prompter, [this] { return saveTableFile(); });
+    return nv::mayDiscardEdits(m_unsaved, m_prompter, [this] { return saveNamedTableFile(); });
 }
 
 // The end ordered for an NV800 is a close like any other, so it asks too;
 // kept open, the window must not go on with that unit.
 bool TForm1::closeForOldModel() {
-    if (close()) return true;
     Write1->setEnabled(false);
     Read1->setEnabled(false);
-    return false;
+    // The identification stopped mid-read; kept open, the window is idle.
+    m_uiHooks->setProgressPosition(0);
+    m_uiHooks->setStatusText(nv::msg::kReady);
+    // The question waits for the Connection dialog to close, not over it.
+    if (m_linkRunning) {
+        m_closeAfterTransfer = true;
+        return false;
+    }
+    return close();
 }
 
 void TForm1::unitHoldsTheEdits() {

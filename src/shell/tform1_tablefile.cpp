@@ -49,12 +49,24 @@ bool TForm1::saveTableFile() {
     // The dialog offers the name chosen last, in the start folder again.
     const std::u8string name = pathOf(*chosen).filename().u8string();
     SaveDialog1.fileName.assign(name.begin(), name.end());
+    return writeTableFile(*chosen);
+}
 
-    if (nv::saveTableFile(m_image, pathOf(*chosen)) != nv::SaveResult::Saved) {
+bool TForm1::saveNamedTableFile() {
+    // "Save the changes to site1.tbl?" answered Save means that file; a dialog
+    // offering the name used last could overwrite another with these edits.
+    if (m_unsaved.path().empty()) return saveTableFile();
+    if (deviceBusy()) return false;
+    parkFocus();
+    return writeTableFile(m_unsaved.path());
+}
+
+bool TForm1::writeTableFile(const std::string& path) {
+    if (nv::saveTableFile(m_image, pathOf(path)) != nv::SaveResult::Saved) {
         m_prompter.showBox(kSaveErrorMessage, nv::kAppTitle, nv::BoxIcon::Exclamation, nv::BoxButtons::Ok);
         return false;
     }
-    m_unsaved.saved(*chosen, nv::editableContent(m_image));
+    m_unsaved.saved(path, nv::editableContent(m_image));
     updateUnsavedMark();
     return true;
 }

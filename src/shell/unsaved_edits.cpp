@@ -25,6 +25,7 @@ EditableContent editableContent(const UnitImage& image) {
 void UnsavedEdits::started(EditableContent content) {
     m_baseline = std::move(content);
     m_name.clear();
+    m_path.clear();
     m_modified = false;
 }
 
@@ -32,6 +33,7 @@ void UnsavedEdits::saved(const std::string& path, EditableContent content) {
     // The dialogs give UTF-8 paths; the name is shown as it was chosen.
     const std::u8string name = std::filesystem::path(std::u8string(path.begin(), path.end())).filename().u8string();
     m_name.assign(name.begin(), name.end());
+    m_path = path;
     m_baseline = std::move(content);
     m_modified = false;
 }
@@ -39,6 +41,7 @@ void UnsavedEdits::saved(const std::string& path, EditableContent content) {
 void UnsavedEdits::read(EditableContent content) {
     m_baseline = std::move(content);
     m_name.clear();
+    m_path.clear();
     m_modified = false;
 }
 

@@ -47,6 +47,8 @@ public:
     bool modified() const { return m_modified; }
     // The table file's name without its folder, or kUntitledName.
     std::string name() const;
+    // The whole path of that table file; empty for "Untitled".
+    const std::string& path() const { return m_path; }
     // The status bar's text: the name, and the mark while modified.
     std::string statusText() const;
     // "Save the changes to <name>?"
@@ -55,6 +57,7 @@ public:
 private:
     EditableContent m_baseline;
     std::string m_name;
+    std::string m_path;
     bool m_modified = false;
 };
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -49,6 +50,20 @@ UserGuideWindow::UserGuideWindow(const QString& guidePath, const QStringList& lo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
     resize(760, 640);
+
+    // A reading window's keys: Esc closes it, Ctrl+Home and Ctrl+End go to
+    // either end, Alt+Left and Backspace go back after a section link.
+    const auto key = [this](QKeySequence sequence, auto action) {
+        auto* shortcut = new QShortcut(sequence, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    key(QKeySequence(Qt::Key_Escape), [this] { close(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { m_browser->verticalScrollBar()->setValue(0); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_End),
+        [this] { m_browser->verticalScrollBar()->setValue(m_browser->verticalScrollBar()->maximum()); });
+    key(QKeySequence(Qt::ALT | Qt::Key_Left), [this] { goBack(); });
+    key(QKeySequence(Qt::Key_Backspace), [this] { goBack(); });
 
     if (!guidePath.isEmpty() && QFileInfo(guidePath).isFile()) {
         // As a source, so the pictures are found beside the guide.
@@ -95,15 +110,25 @@ bool UserGuideWindow::showSection(const QString& anchor) {
     return false;
 }
 
+bool UserGuideWindow::goBack() {
+    if (m_back.isEmpty()) return false;
+    m_browser->verticalScrollBar()->setValue(m_back.takeLast());
+    return true;
+}
+
 void UserGuideWindow::follow(const QUrl& link) {
     const QUrl here = m_browser->source();
+    const int from = m_browser->verticalScrollBar()->value();
+    const auto section = [&](const QString& anchor) {
+        if (showSection(anchor)) m_back.append(from);
+    };
     if (link.isRelative() && link.path().isEmpty()) {
-        showSection(link.fragment());
+        section(link.fragment());
         return;
     }
     const QUrl target = here.resolved(link);
     if (target.isLocalFile() && target.adjusted(QUrl::RemoveFragment) == here.adjusted(QUrl::RemoveFragment)) {
-        showSection(target.fragment());
+        section(target.fragment());
         return;
     }
     QDesktopServices::openUrl(target);

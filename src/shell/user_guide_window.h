@@ -33,12 +33,17 @@ public:
     QTextBrowser* browser() const { return m_browser; }
     // Scrolls the heading with that anchor to the top; false when there is none.
     bool showSection(const QString& anchor);
+    // Back to where the reader was before the last section link (Alt+Left,
+    // Backspace); false when no link was followed.
+    bool goBack();
 
 private:
     void follow(const QUrl& link);
     void fitPictures();
 
     QTextBrowser* m_browser;
+    // The scroll positions left by following section links, latest last.
+    QList<int> m_back;
 };
 
 } // namespace nv

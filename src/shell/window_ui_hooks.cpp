@@ -18,7 +18,17 @@ WindowUiHooks::WindowUiHooks(PanelStatusBar& statusBar, QProgressBar& progress, 
       m_maximum(progress.maximum()) {}
 
 void WindowUiHooks::setStatusText(const std::string& text) {
+    if (!m_note.empty()) {
+        m_statusUnderNote = text;
+        return;
+    }
     m_statusBar.setPanelText(1, QString::fromStdString(text));
+}
+
+void WindowUiHooks::setStandingNote(const std::string& note) {
+    if (m_note.empty()) m_statusUnderNote = m_statusBar.panelText(1).toStdString();
+    m_note = note;
+    m_statusBar.setPanelText(1, QString::fromStdString(note.empty() ? m_statusUnderNote : note));
 }
 
 void WindowUiHooks::setProgressMax(int maximum) {

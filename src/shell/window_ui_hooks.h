@@ -5,6 +5,7 @@
 #include "common/ui_hooks.h"
 
 #include <functional>
+#include <string>
 
 class QProgressBar;
 
@@ -26,6 +27,10 @@ public:
     void processEvents() override;
     void sleepMs(int milliseconds) override;
 
+    // A note that stands in status panel 1 over the operations' own texts
+    // until it is taken back (an empty note); the last of those texts shows then.
+    void setStandingNote(const std::string& note);
+
     // Replaces the real sleep, so tests can shorten or count waits.
     void setSleeper(std::function<void(int)> sleeper) { m_sleeper = std::move(sleeper); }
 
@@ -34,6 +39,8 @@ private:
     QProgressBar& m_progress;
     Prompter& m_prompter;
     std::function<void(int)> m_sleeper;
+    std::string m_note;
+    std::string m_statusUnderNote;
     // The maximum the operations set; the bar's own is at least 1.
     int m_maximum = 0;
 };

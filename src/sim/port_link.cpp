@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
-#include <string_view>
 
 namespace nv::sim {
 
@@ -20,12 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool leadsToPseudoTerminal(const fs::path& target) {
-    constexpr std::string_view ptsFolder = "/dev/pts/";
-    return target.string().compare(0, ptsFolder.size(), ptsFolder) == 0;
-}
-
 // Whether an existing entry of that name may be replaced; throws when not.
+// Only a link that leads nowhere is: a simulator's link whose pseudo-terminal
+// has gone with it. One that leads to a pseudo-terminal still there is
+// served by a live program (another simulator, the kit's unit), whose
+// master side holds it, and one to any other device is the user's.
 void checkReplaceable(const fs::path& path) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(path, ec);
@@ -33,7 +31,7 @@ void checkReplaceable(const fs::path& path) {
     if (status.type() != fs::file_type::symlink)
         throw std::runtime_error(path.string() + " exists and is not a link; remove it or choose another port");
     const fs::path target = fs::read_symlink(path, ec);
-    if (ec || !fs::exists(path, ec) || leadsToPseudoTerminal(target)) return;
+    if (ec || !fs::exists(path, ec)) return;
     throw std::runtime_error(path.string() + " already leads to " + target.string() +
                              "; remove that link or choose another port");
 }

@@ -2,11 +2,14 @@
 // text rules of private_profile.cpp over a file read whole and replaced whole.
 // What the profile calls would do with an unusual file is kept: a link is
 // followed, a file the user may not write is left as it is, and anything but
-// a plain file (a pipe, a device) is as good as no file, never a wait.
+// a plain file (a pipe, a device) is as good as no file, never a wait or an
+// open. A settings file in a folder the user may not change is written in
+// place (see FileReplacement).
 
 #include "synth/private_profile.h"
 
 #include "common/file_replacement.h"
+#include "common/path_walk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,24 +33,13 @@ struct ProfileFile {
     std::string text;
 };
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 ProfileFile readProfileFile(const std::string& path) {
-    // Not blocking in the open: a pipe would wait there for a writer.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.get() < 0) return {errno == ENOENT ? FileState::Missing : FileState::Unusable, {}};
+    // Judged before it is opened: a device (a serial adapter's DTR rises on
+    // open) or a pipe is never opened.
+    std::string why;
+    bool missing = false;
+    const Descriptor file = openPlainFileByWalk(path, why, missing);
+    if (!file.valid()) return {missing ? FileState::Missing : FileState::Unusable, {}};
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxProfileSize)
         return {FileState::Unusable, {}};
@@ -85,7 +77,9 @@ bool writeProfileString(const std::string& path, std::string_view section, std::
     if (file.state == FileState::Unusable) return false;
     const std::string updated = setProfileValue(file.text, section, key, value);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(updated.data());
-    return replaceFileContent(path, std::span(bytes, updated.size())) == ReplaceResult::Replaced;
+    // The settings file may live in a folder the user may not change.
+    return replaceFileContent(path, std::span(bytes, updated.size()), kOrdinaryFileMode, InPlace::Allowed) ==
+           ReplaceResult::Replaced;
 }
 
 } // namespace nv

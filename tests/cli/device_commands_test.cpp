@@ -82,6 +82,34 @@ TEST(CliDeviceCommands, ReadRefusesToReplaceAFileWithoutForceAndTouchesNoUnit) {
     EXPECT_EQ(rig.unit(0).withUnit([](sim::SimulatedUnit& u) { return u.requestCount(); }), 0u);
 }
 
+// A file name is bytes: one that is not UTF-8 is reported whole, in hex
+// beside the shown text, and printing it never fails after a unit was used.
+TEST(CliDeviceCommands, NamesThatAreNotUtf8AreReportedLosslessly) {
+    CliRig rig;
+    const std::string name = rig.file("x\xff.tbl");
+    const CliRun read = rig.run({"read", "--port", "COM1", "-o", name, "--json"});
+    ASSERT_EQ(read.code, 0) << read.err;
+    const nlohmann::json doc = nlohmann::json::parse(read.out);
+    std::string hex;
+    for (const char c : name) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        hex += two;
+    }
+    EXPECT_EQ(doc["output_hex"], hex);
+    EXPECT_TRUE(fs::exists(name));
+
+    const std::string backups = rig.file("b\xfe");
+    const std::string log = rig.file("log.jsonl");
+    const CliRun write = rig.run({"write", "--port", "COM1", "--backup-dir", backups, "--log", log, "--json", name});
+    ASSERT_EQ(write.code, 0) << write.err;
+    const nlohmann::json written = nlohmann::json::parse(write.out);
+    EXPECT_TRUE(written["units"][0].contains("backup_hex")) << write.out;
+    const nlohmann::json logged = nlohmann::json::parse(readText(log));
+    EXPECT_EQ(logged["backup_hex"], written["units"][0]["backup_hex"]);
+    EXPECT_EQ(read.out.find("output_hex"), read.out.rfind("output_hex"));
+}
+
 TEST(CliDeviceCommands, IdentifyShowsModelFirmwareAndSum) {
     CliRig rig;
     const CliRun r = rig.run({"identify", "--port", "COM1"});

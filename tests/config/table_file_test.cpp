@@ -155,24 +155,13 @@ protected:
     const std::vector<Byte> old = patternedTable(5000);
 };
 
-TEST_F(TableFileAsUser, SaveOverAWritableFileInAFolderThatTakesNoNewFile) {
+// Writing the file in place could leave it empty or cut short if the program
+// were killed half way: a table whose folder takes no new file is refused.
+TEST_F(TableFileAsUser, SaveInAFolderThatTakesNoNewFileIsRefusedAndKept) {
     noNewFiles(folderPath);
     const auto result = saveAsUser();
     if (!result) GTEST_SKIP() << "cannot run a child as an ordinary user here";
-    EXPECT_EQ(*result, SaveResult::Saved);
-    UnitImage image = startupImage();
-    EXPECT_EQ(readAll(file), assembleTableFile(image));
-}
-
-TEST_F(TableFileAsUser, FailedSaveInPlacePutsTheOldContentBack) {
-    noNewFiles(folderPath);
-    const FileWriter diskFull = [](FileHandle f, std::span<const Byte> bytes) {
-        writeAllTo(f, bytes.first(1000));
-        return false;
-    };
-    const auto result = saveAsUser(diskFull);
-    if (!result) GTEST_SKIP() << "cannot run a child as an ordinary user here";
-    EXPECT_EQ(*result, SaveResult::WriteFailed);
+    EXPECT_EQ(*result, SaveResult::NotOpened);
     EXPECT_EQ(readAll(file), old);
 }
 

@@ -238,6 +238,22 @@ TEST_F(CommPortTest, RenamingAnOpenPortIsCode6AndKeepsTheName) {
     EXPECT_TRUE(port.IsOpen());
 }
 
+// A terminal opened by mistake must not be left raw, at another speed and
+// without echo or Ctrl+C: closing puts back the settings it was found with.
+TEST_F(CommPortTest, ClosingPutsBackTheLineSettingsItFound) {
+    termios before = slaveSettings();
+    before.c_lflag |= ECHO | ICANON | ISIG;
+    cfsetospeed(&before, B38400);
+    cfsetispeed(&before, B38400);
+    ASSERT_EQ(tcsetattr(pty.slaveFd(), TCSANOW, &before), 0);
+    openPort(2, 19200);
+    EXPECT_EQ(slaveSpeed(), static_cast<speed_t>(B19200));
+    port.Close();
+    const termios after = slaveSettings();
+    EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B38400));
+    EXPECT_EQ(after.c_lflag & (ECHO | ICANON | ISIG), static_cast<tcflag_t>(ECHO | ICANON | ISIG));
+}
+
 TEST_F(CommPortTest, OpenWithOnAnOpenPortReopensWithTheNewSettings) {
     PtyPair other;
     openPort(1, 9600);

@@ -51,9 +51,9 @@ TEST_F(PortFolderTest, EntryInThePortsFolderWinsOverTheBuiltInDevice) {
         {"COM-1", "COM-1"},
         {"/dev/ttyACM0", "/dev/ttyACM0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(resolvePortDevice(c.name, folder.string()), c.device) << c.name;
-    EXPECT_EQ(resolvePortDevice("COM3", ""), "/dev/ttyS2");
-    EXPECT_EQ(resolvePortDevice("COM3", (folder / "missing").string()), "/dev/ttyS2");
+    for (const Case& c : cases) EXPECT_EQ(resolvePortDevice(c.name, folder.string()).path, c.device) << c.name;
+    EXPECT_EQ(resolvePortDevice("COM3", "").path, "/dev/ttyS2");
+    EXPECT_EQ(resolvePortDevice("COM3", (folder / "missing").string()).path, "/dev/ttyS2");
 }
 
 // Restores one environment variable when the test ends.

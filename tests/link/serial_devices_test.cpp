@@ -238,6 +238,14 @@ TEST(SerialDeviceAccess, IsToldWithoutOpeningAndOnlyForSerialDevices) {
     EXPECT_TRUE(isSerialDevice(pty.slavePath()));
     EXPECT_FALSE(watch.opened());
 
+    // Terminals that are no serial port: the controlling terminal, the
+    // console, a virtual terminal, the pseudo-terminal multiplexer. Each is of
+    // the tty subsystem, but none has a serial driver behind it.
+    for (const char* terminal : {"/dev/tty", "/dev/console", "/dev/tty5", "/dev/ptmx"}) {
+        EXPECT_FALSE(isSerialDevice(terminal)) << terminal;
+        EXPECT_NE(probeAccess(terminal), DeviceAccess::Free) << terminal;
+    }
+
     int error = 0;
     EXPECT_EQ(probeAccess("/dev/null", &error), DeviceAccess::Failed);
     EXPECT_EQ(error, ENOTTY);

@@ -164,6 +164,32 @@ TEST_F(UnsavedEditsWindow, SaveFromTheQuestionSavesFirstAndACancelledSaveStopsTh
     EXPECT_EQ(filePanel(*window), " kept.tbl");
 }
 
+TEST_F(UnsavedEditsWindow, SaveFromTheQuestionWritesTheFileItNamesWithoutADialog) {
+    ScratchFolder folder;
+    // The Save dialog last chose x.tbl; the window then holds site1.tbl.
+    prompter.fileAnswers = {folder.file("x.tbl")};
+    window->Save1Click();
+    std::filesystem::copy_file(folder / "x.tbl", folder / "site1.tbl");
+    prompter.fileAnswers = {folder.file("site1.tbl")};
+    named<QToolButton>(*window, "SpeedButton3")->click();  // Open
+    ASSERT_EQ(filePanel(*window), " site1.tbl");
+    editKey1(*window);
+
+    prompter.clear();
+    prompter.boxAnswers = {BoxResult::Save};
+    window->Restoreallfactorysettings1Click();  // then restores the factory keys
+    ASSERT_FALSE(prompter.boxes.empty());
+    EXPECT_EQ(prompter.boxes[0].text, "Save the changes to site1.tbl?");
+    EXPECT_TRUE(prompter.dialogs.empty());
+    TForm1 reopened(prompter);
+    prompter.fileAnswers = {folder.file("site1.tbl")};
+    reopened.Open1Click();
+    EXPECT_EQ(capcodeOfKey1(reopened), "2000042");
+    prompter.fileAnswers = {folder.file("x.tbl")};
+    reopened.Open1Click();
+    EXPECT_EQ(capcodeOfKey1(reopened), "1234560") << "the file last named in the dialog is untouched";
+}
+
 // The window with the program's own boxes, closed with edits in it.
 class ClosingWithEdits : public ::testing::Test {
 protected:
@@ -396,8 +422,8 @@ TEST_F(KeyboardWindow, F1OpensTheGuide) {
 }
 
 TEST_F(KeyboardWindow, AccessKeysOpenTheMenus) {
-    // "&Page" and "&Program" share their letter, as named: Alt+P reaches Page first.
     for (const auto& [key, menu] : {std::pair{Qt::Key_P, named<QMenu>(*window, "Page1")},
+                                    std::pair{Qt::Key_R, named<QMenu>(*window, "ToFlash2")},
                                     std::pair{Qt::Key_S, named<QMenu>(*window, "System1")}}) {
         QTest::keyClick(window.get(), key, Qt::AltModifier);
         QTRY_VERIFY(menu->isVisible());

@@ -167,10 +167,17 @@ TEST_F(DeviceCommands, CorruptedReadBackIsReportedWithThePortLeftOpen) {
     sim::Faults corrupt;
     corrupt.corruptReads = true;
     startUnit(corrupt);
+    // The identification Write begins with reads the model record altered,
+    // and the user writes all the same.
+    prompter.boxAnswers = {BoxResult::Ok, BoxResult::Yes};
     named<QToolButton>(*window, "SpeedButton6")->click();
-    // connect 0x81, erase 0x82, configuration write 0x83 and its read-back 0x84;
-    // then what the unit may hold
-    EXPECT_EQ(prompter.texts(), (std::vector<std::string>{"Read Error! Htag = 132", msg::kWriteFailedAfterErase}));
+    // identification: connect 0x81, two reads; then connect 0x84, erase 0x85,
+    // configuration write 0x86 and its read-back 0x87; then what the unit may hold
+    const std::vector<std::string> texts = prompter.texts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0], msg::kEepromDataError);
+    EXPECT_EQ(std::vector(texts.begin() + 2, texts.end()),
+              (std::vector<std::string>{"Read Error! Htag = 135", msg::kWriteFailedAfterErase}));
     EXPECT_TRUE(window->commPort().IsOpen());
     EXPECT_TRUE(named<QAction>(*window, "Write1")->isEnabled());
     EXPECT_FALSE(named<QPushButton>(*window, "btReset")->isEnabled());
@@ -194,7 +201,8 @@ TEST_F(DeviceCommands, BlankDatabaseIsNeitherWrittenNorVerified) {
     window->image().loadKeysFromDatabase();
     named<QToolButton>(*window, "SpeedButton6")->click();
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kTransmitSuccess});
-    EXPECT_EQ(requestCount(), 6u);  // connect, erase, two writes, two read-backs
+    // identification (connect, three reads); connect, erase, two writes, two read-backs
+    EXPECT_EQ(requestCount(), 10u);
     EXPECT_EQ(unitBytes(kDatabaseAddress, kBlockSize), std::vector<Byte>(kBlockSize, 0xFF));
 }
 
@@ -212,7 +220,11 @@ TEST_F(DeviceCommands, FileCommandsWaitWhileAWriteWaitsForTheUnit) {
     named<QToolButton>(*window, "SpeedButton6")->click();
     EXPECT_TRUE(prompter.dialogs.empty());
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kTransmitSuccess});
-    EXPECT_EQ(window->image().workingConfig, configBefore);
+    // Nothing changed but the firmware version the identification before the Write read.
+    auto configAfter = window->image().workingConfig;
+    configAfter[cfg::kFirmwareMajor] = configBefore[cfg::kFirmwareMajor];
+    configAfter[cfg::kFirmwareMinor] = configBefore[cfg::kFirmwareMinor];
+    EXPECT_EQ(configAfter, configBefore);
     // What the unit holds belongs together: its model record sums its configuration.
     const auto unitConfig = unitBytes(kConfigAddress, kBlockSize);
     const auto model = unitBytes(kModelRecordAddress, kModelRecordSize);

@@ -4,6 +4,7 @@
 #include "shell/user_guide_window.h"
 
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -55,6 +56,25 @@ TEST(UserGuideWindow, ClickingASectionLinkShowsThatSection) {
     EXPECT_EQ(window.browser()->textCursor().block().text(), QStringLiteral("When a Write fails"));
     EXPECT_GT(window.browser()->verticalScrollBar()->value(), 0);
     EXPECT_EQ(window.browser()->source().fileName(), QStringLiteral("user-guide.md")) << "still the guide";
+}
+
+TEST(UserGuideWindow, BackReturnsFromALinkCtrlHomeGoesToTheTopAndEscapeCloses) {
+    nv::UserGuideWindow window(kGuide, {});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QScrollBar* bar = window.browser()->verticalScrollBar();
+    bar->setValue(40);
+    emit window.browser()->anchorClicked(QUrl(QStringLiteral("#when-a-write-fails")));
+    ASSERT_GT(bar->value(), 40);
+    QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(bar->value(), 40);
+    EXPECT_FALSE(window.goBack()) << "nothing further back";
+    bar->setValue(bar->maximum());
+    QTest::keyClick(&window, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST(UserGuideWindow, AMissingGuideSaysWhereItWasLookedFor) {

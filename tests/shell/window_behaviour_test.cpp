@@ -94,7 +94,7 @@ TEST_F(Window, MenuBarHasItsMenusInOrderWithTheirStartStates) {
     };
     const MenuRow menus[] = {
         {"File1", "File(&F)", true}, {"File2", "File(&F)", false}, {"Page1", "&Page", true},
-        {"ToFlash2", "&Program", true}, {"System1", "&System", true},
+        {"ToFlash2", "P&rogram", true}, {"System1", "&System", true},
     };
     const QList<QAction*> bar = named<QMenuBar>(*window, "MainMenu1")->actions();
     ASSERT_EQ(bar.size(), 7);
@@ -111,7 +111,7 @@ TEST_F(Window, MenuBarHasItsMenusInOrderWithTheirStartStates) {
     EXPECT_EQ(named<QAction>(*window, "About1")->menu(), nullptr);
     // Beside About, not in the original bar: the user guide.
     EXPECT_EQ(bar[6], named<QAction>(*window, "UserGuide1"));
-    EXPECT_EQ(named<QAction>(*window, "UserGuide1")->text().toStdString(), "User Guide");
+    EXPECT_EQ(named<QAction>(*window, "UserGuide1")->text().toStdString(), "&User Guide");
     EXPECT_EQ(named<QAction>(*window, "UserGuide1")->shortcut().toString().toStdString(), "F1");
 
     struct ItemRow {

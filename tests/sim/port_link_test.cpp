@@ -1,6 +1,9 @@
 #include "sim/port_link.h"
 #include "support/temp_folder.h"
 
+#include <pty.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -33,7 +36,7 @@ TEST(PortLink, CreatesTheFolderAndTheLinkAndRemovesTheLink) {
 }
 
 TEST(PortLink, ReplacesWhatAnEarlierSimulatorLeft) {
-    const std::string leftovers[] = {"/nonexistent/dev/ttyX", "/dev/pts/0"};
+    const std::string leftovers[] = {"/nonexistent/dev/ttyX", "/dev/pts/4343"};
     for (const std::string& old : leftovers) {
         nv::test::ScratchFolder dir;
         fs::create_symlink(old, dir / "COM1");
@@ -51,6 +54,21 @@ TEST(PortLink, RefusesToTakeOverSomethingElse) {
     EXPECT_TRUE(fs::is_regular_file(dir / "COM1"));
     EXPECT_TRUE(fs::is_directory(dir / "COM2"));
     EXPECT_EQ(linkTarget(dir / "COM3"), fs::path("/dev/null"));
+}
+
+// A link to a pseudo-terminal that is still there leads to a unit another
+// program serves: it is neither replaced nor removed at exit.
+TEST(PortLink, LeavesALiveLinkOfAnotherProgram) {
+    nv::test::ScratchFolder dir;
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    fs::create_symlink(name, dir / "COM1");
+    EXPECT_THROW(PortLink(dir.path().string(), "COM1", kPty), std::runtime_error);
+    EXPECT_EQ(linkTarget(dir / "COM1"), fs::path(name));
+    ::close(slave);
+    ::close(master);
 }
 
 TEST(PortLink, RefusesNamesThatAreNotOneEntry) {
