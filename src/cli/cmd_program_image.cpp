@@ -14,6 +14,7 @@
 #include "cli/unit_records.h"
 #include "cli/unit_runner.h"
 #include "link/image_programming.h"
+#include "records/sha256.h"
 
 #include <CLI/CLI.hpp>
 
@@ -102,7 +103,10 @@ int programImageOnUnits(CliContext& context, const ImageOptions& o) {
     }
     context.openLog();
     const std::string name = std::filesystem::path(o.file).filename().string();
+    const std::string imageSha = records::sha256Hex(image.bytes);
     const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+        result.tableFile = o.file;
+        result.tableSha256 = imageSha;
         if (Outcome r = judgeForProgramming(s, o.repair, false, result.note); !r.ok()) return r;
         if (!o.noBackup) {
             if (Outcome r = backUpImageArea(s, hooks, result, backups); !r.ok()) return r;
@@ -134,11 +138,15 @@ int programImageOnUnits(CliContext& context, const ImageOptions& o) {
 std::vector<UnitResult> withImageArea(CliContext& context, const ImageOptions& o,
                                       const std::function<Outcome(const S29Image&, CliUiHooks&)>& use) {
     return runOnUnits(context, portTargets(o.ports, context.portsFolder),
-                      [&](UnitSession& s, CliUiHooks& hooks, UnitResult&) {
+                      [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+                          result.tableFile = o.file;
                           if (Outcome j = judgeForReading(s, hooks); !j.ok()) return j;
                           S29Image area{};
                           Outcome got = s.readImageArea(area);
-                          if (got.ok()) return use(area, hooks);
+                          if (got.ok()) {
+                              result.tableSha256 = records::sha256Hex(area);
+                              return use(area, hooks);
+                          }
                           return got;
                       });
 }

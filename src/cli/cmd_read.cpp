@@ -42,6 +42,7 @@ void addReadCommand(CLI::App& app, CliContext& context, CommandAction& action) {
             const std::vector<PortTarget> targets = portTargets({o->port}, context.portsFolder);
             bool saved = false;
             const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+                if (!toOutput) result.tableFile = o->output;
                 if (Outcome r = judgeForReading(s, hooks); !r.ok()) return r;
                 Outcome r = s.read();
                 if (!r.ok()) return r;

@@ -53,6 +53,7 @@ void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action)
             std::vector<FieldDifference> differences;
             const auto results = runOnUnits(context, portTargets({o->port}, context.portsFolder),
                                             [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+                                                result.tableFile = o->file;
                                                 if (Outcome r = judgeForReading(s, hooks); !r.ok()) return r;
                                                 Outcome r = s.read();
                                                 if (!r.ok()) return r;

@@ -72,6 +72,7 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
             }
             context.openLog();
             const UnitJob job = [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+                result.tableFile = o->file;
                 if (Outcome r = judgeForProgramming(s, o->repair, true, result.note); !r.ok()) return r;
                 if (!o->noBackup) {
                     setUnitState(result.port, "being backed up (nothing written)");
