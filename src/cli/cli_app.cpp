@@ -4,6 +4,7 @@
 
 #include "cli/cli_context.h"
 #include "cli/exit_code.h"
+#include "cli/help_texts.h"
 #include "common/version.h"
 #include "link/port_names.h"
 
@@ -53,9 +54,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                    "Handshakes (50 ms apart) before a unit counts as not answering (default 31, as the window's Link)")
         ->check(CLI::Range(1, 10000))
         ->option_text("N");
-    app.add_option("--ports-dir", portsDir,
-                   "Where COM1..COM16 resolve (default ~/.config/nv820-zeda/ports, then /dev/ttyS0..15)")
-        ->option_text("DIR");
+    help::addPortsDirOption(app, portsDir);
 
     addPortsCommand(app, context, action);
     addIdentifyCommand(app, context, action);

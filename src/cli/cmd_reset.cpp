@@ -1,6 +1,7 @@
 // nv820 reset: the reset text, which restarts the unit with what it holds.
 
 #include "cli/cli_context.h"
+#include "cli/help_texts.h"
 #include "cli/unit_runner.h"
 
 #include <CLI/CLI.hpp>
@@ -10,7 +11,7 @@ namespace nv::cli {
 void addResetCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     auto port = std::make_shared<std::string>();
     CLI::App* sub = app.add_subcommand("reset", "Reset the unit (it restarts with what it holds)");
-    sub->add_option("--port,-p", *port, "The unit's port: COM1..COM16 or a device path")->required();
+    sub->add_option("--port,-p", *port, help::kOnePort)->required();
     sub->callback([&context, &action, port] {
         action = [&context, port] {
             const auto results = runOnUnits(context, portTargets({*port}, context.portsFolder),
