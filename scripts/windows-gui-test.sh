@@ -75,6 +75,8 @@ stage "msiexec /i $(basename "$msi"): its pages, as a person installing sees the
 # A window of the installer's with this title, up to the given half seconds.
 installer_page() {
   local found=""
+  # The page before may still be closing.
+  sleep 1
   for _ in $(seq "${2:-40}"); do
     found=$(xdotool search --onlyvisible --name '^NV820 Zeda Setup$' 2>/dev/null | head -n1 || true)
     [ -n "$found" ] && break
@@ -89,10 +91,13 @@ installer_pid=$!
 installer_page welcome 120
 xdotool key alt+n
 installer_page licence
-# Next stays off until the licence is accepted.
+# Next stays off until the licence is accepted: the page stays as it is.
 xdotool key alt+n
 sleep 1
-[ ! -e "$(winepath -u 'C:\Program Files\NV820 Zeda')" ] || { echo "installed without the licence accepted" >&2; exit 1; }
+import -window root "$scratch/installer-licence-next.png"
+[ "$(compare -metric AE "$scratch/installer-licence.png" "$scratch/installer-licence-next.png" null: 2>&1)" = 0 ] ||
+  { echo "Next left the licence page before the licence was accepted" >&2
+    mkdir -p "$root/build-windows/smoke"; cp "$scratch"/installer-*.png "$root/build-windows/smoke/"; exit 1; }
 xdotool key alt+a alt+n
 installer_page folder
 xdotool key alt+i
