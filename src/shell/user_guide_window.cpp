@@ -133,7 +133,10 @@ void UserGuideWindow::fitPictures() {
             // them the thin strokes of its letters.
             const QImage fitted = image.scaledToWidth(kMostWidth, Qt::SmoothTransformation);
             const QUrl fittedName(picture.name() + QStringLiteral("#width=%1").arg(kMostWidth));
-            m_browser->document()->addResource(QTextDocument::ImageResource, fittedName, fitted);
+            // Kept under the name the document looks pictures up by: resolved
+            // against its base, the guide's folder.
+            m_browser->document()->addResource(QTextDocument::ImageResource,
+                                               m_browser->document()->baseUrl().resolved(fittedName), fitted);
             picture.setName(fittedName.toString());
             picture.setWidth(fitted.width());
             picture.setHeight(fitted.height());
