@@ -23,9 +23,9 @@ void useStartingConsole() {
     const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     if (out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN) return;
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-    std::FILE* ignored = nullptr;
-    freopen_s(&ignored, "CONOUT$", "w", stdout);
-    freopen_s(&ignored, "CONOUT$", "w", stderr);
+    // Reopened in place: the streams stay the ones every printf writes to.
+    if (std::freopen("CONOUT$", "w", stdout) == nullptr) return;
+    std::freopen("CONOUT$", "w", stderr);
 }
 
 } // namespace nv
