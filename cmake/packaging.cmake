@@ -27,14 +27,18 @@ function(nv_user_guide_files out)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${guide})
 endfunction()
 
-# Any part of the project can install one: nv_install_man_page(path/to/prog.1)
+# Any part of the project can install one: nv_install_man_page(path/to/prog.1.in).
+# The page's header carries @PROJECT_VERSION@, filled in here, so a new
+# version in project() reaches every page with nothing to edit by hand.
 function(nv_install_man_page source)
   get_filename_component(name ${source} NAME)
-  set(compressed ${PROJECT_BINARY_DIR}/man/${name}.gz)
+  string(REGEX REPLACE "\\.in$" "" name ${name})
+  set(page ${PROJECT_BINARY_DIR}/man/${name})
+  configure_file(${source} ${page} @ONLY)
+  set(compressed ${page}.gz)
   add_custom_command(OUTPUT ${compressed}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-    COMMAND gzip -9nc ${source} > ${compressed}
-    DEPENDS ${source} VERBATIM)
+    COMMAND gzip -9nc ${page} > ${compressed}
+    DEPENDS ${page} VERBATIM)
   string(MAKE_C_IDENTIFIER "man_${name}" target)
   add_custom_target(${target} ALL DEPENDS ${compressed})
   string(REGEX MATCH "[0-9]$" section ${name})

@@ -5,8 +5,11 @@
 #include "cli/cli_context.h"
 #include "cli/exit_code.h"
 #include "cli/help_texts.h"
+#include "cli/interrupts.h"
 #include "common/version.h"
 #include "link/port_names.h"
+
+#include "cli/name_option.h"
 
 #include <CLI/CLI.hpp>
 
@@ -21,7 +24,9 @@ namespace {
 
 constexpr const char* kExitCodes =
     "Exit codes: 0 done; 1 differences found, or the unit refused or did not keep the data; "
-    "2 bad input (options, files, port names), nothing touched; 3 port or link failure.";
+    "2 bad input (options, files, port names), nothing touched; 3 port or link failure; "
+    "129 SIGHUP, 130 Ctrl+C, 143 SIGTERM: stopped, no unit left erased (man nv820: SIGNALS); "
+    "141 an output was closed, stopped the same way.";
 
 } // namespace
 
@@ -36,7 +41,7 @@ void CliContext::openLog() {
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool terminal) {
-    CliContext context{out, err, terminal, defaultPortsFolder(), 31, {}, {}, nullptr, {}, nullptr};
+    CliContext context{out, err, terminal, defaultPortsFolder(), 31, {}, {}, nullptr, {}, nullptr, {}};
     CommandAction action;
     for (const std::string& a : args) context.commandLine += (context.commandLine.empty() ? "nv820 " : " ") + a;
     if (args.empty()) context.commandLine = "nv820";
@@ -48,13 +53,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     app.fallthrough();
     app.set_version_flag("--version", std::string("nv820 ") + kVersion);
     app.add_option("--trace", context.tracePath,
-                   "Append every byte on the wire, with its time and direction, to FILE (a plain file; never truncated)")
+                   "Append every byte on the wire, with its time and direction, to FILE (a plain file; never truncated)")->check(nonEmptyName())
         ->option_text("FILE");
     app.add_option("--attempts", context.attempts,
                    "Handshakes (50 ms apart) before a unit counts as not answering (default 31, as the window's Link)")
         ->check(CLI::Range(1, 10000))
         ->option_text("N");
-    help::addPortsDirOption(app, portsDir);
+    CLI::Option* portsDirOption = help::addPortsDirOption(app, portsDir);
 
     addPortsCommand(app, context, action);
     addIdentifyCommand(app, context, action);
@@ -82,14 +87,23 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return exitStatus(ExitCode::BadInput);
     }
 
+    for (CLI::App* sub : app.get_subcommands()) context.command = sub->get_name();
+    const bool portsDirGiven = portsDirOption != nullptr && portsDirOption->count() > 0;
     try {
-        if (!portsDir.empty()) {
+        if (portsDirGiven) {
             std::error_code ec;
             if (!std::filesystem::is_directory(portsDir, ec))
                 throw CliError(ExitCode::BadInput, "--ports-dir " + portsDir + ": not a folder; nothing was touched");
             context.portsFolder = portsDir;
         }
-        return action ? action() : exitStatus(ExitCode::BadInput);
+        int status = action ? action() : exitStatus(ExitCode::BadInput);
+        // What was printed did not arrive (a reader that went away): the
+        // status says so, as a program ended by SIGPIPE would.
+        out.flush();
+        if (out.bad()) noteOutputLost("standard output");
+        if (err.bad()) noteOutputLost("error output");
+        if (interruptSignal() == kOutputLost && status < 128) status = interruptExitStatus();
+        return status;
     } catch (const CliError& e) {
         err << "nv820: " << e.what() << "\n";
         return exitStatus(e.code());

@@ -32,6 +32,8 @@ struct CliContext {
     // --log FILE (write, program-image): one JSON line appended per unit.
     std::string logPath;
     std::unique_ptr<AppendFile> log;
+    // The command chosen ("write"), for the records.
+    std::string command;
 
     // Opens the trace when one was asked for and is not open yet, and starts
     // it with the tool's version, the command line and the time.

@@ -4,6 +4,8 @@
 #include "cli/field_diff.h"
 #include "cli/table_io.h"
 
+#include "cli/name_option.h"
+
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -13,8 +15,8 @@ void addDiffCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     auto files = std::make_shared<std::pair<std::string, std::string>>();
     auto json = std::make_shared<bool>(false);
     CLI::App* sub = app.add_subcommand("diff", "Show the fields in which two table files differ; exit 1 when they do");
-    sub->add_option("A", files->first, "The first table file")->required();
-    sub->add_option("B", files->second, "The second table file")->required();
+    sub->add_option("A", files->first, "The first table file")->check(nonEmptyName())->required();
+    sub->add_option("B", files->second, "The second table file")->check(nonEmptyName())->required();
     sub->add_flag("--json", *json, "Print the differences as one JSON document");
     sub->callback([&context, &action, files, json] {
         action = [&context, files, json] {

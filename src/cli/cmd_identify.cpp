@@ -4,6 +4,7 @@
 #include "cli/help_texts.h"
 #include "cli/unit_records.h"
 #include "cli/unit_runner.h"
+#include "config/config_block.h"
 #include "config/unit_text.h"
 
 #include <CLI/CLI.hpp>
@@ -26,11 +27,12 @@ struct Identity {
     std::string modelName;       // empty for an unprogrammed model record
     std::uint16_t configSum = 0;   // of the configuration block the unit holds
     std::uint16_t recordSum = 0;   // the sum its model record carries
+    int diziModel = 1;             // config byte 100: 0 names an NV820, not the Zeda
     bool complete = false;       // the unit's blocks were read: the fields above hold
 };
 
 // The unit's own blocks, and the identification's verdict on them.
-Outcome identify(UnitSession& s, Identity& identity) {
+Outcome identify(UnitSession& s, Identity& identity, UnitResult& result) {
     const DeviceResult& id = s.identification();
     if (id.kind == DeviceResultKind::OldModel) return outcomeOf(id, "Identification");
     if (Outcome r = s.read(); !r.ok()) return r;
@@ -39,12 +41,11 @@ Outcome identify(UnitSession& s, Identity& identity) {
     if (!isBlank(std::span(record).first(model::kNameSize))) identity.modelName.assign(record.begin(), nameEnd);
     identity.configSum = s.image().configSum();
     identity.recordSum = static_cast<std::uint16_t>(record[model::kSumLow] | (record[model::kSumHigh] << 8));
+    identity.diziModel = s.image().configByte(cfg::kDiziModel);
     identity.complete = true;
+    result.model = utf8FromUnitText(identity.modelName);
     if (!id.ok()) return outcomeOf(id, "Identification");
-    if (identity.modelName.empty())
-        return {ExitCode::Refused,
-                "the unit's model record is erased: a write was cut short before its end. Write the unit again before use",
-                DeviceResultKind::NoConfiguration};
+    if (identity.modelName.empty()) return partlyWrittenOutcome();
     return {};
 }
 
@@ -60,8 +61,8 @@ void addIdentifyCommand(CLI::App& app, CliContext& context, CommandAction& actio
         action = [&context, port, json] {
             const std::vector<PortTarget> targets = portTargets({*port}, context.portsFolder);
             Identity identity;
-            const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks&, UnitResult&) {
-                return identify(s, identity);
+            const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks&, UnitResult& result) {
+                return identify(s, identity, result);
             });
             const UnitResult& result = results[0];
             if (*json) {
@@ -73,6 +74,7 @@ void addIdentifyCommand(CLI::App& app, CliContext& context, CommandAction& actio
                     doc["config_sum"] = identity.configSum;
                     doc["record_sum"] = identity.recordSum;
                     doc["checks_out"] = result.outcome.ok();
+                    doc["dizi_model"] = identity.diziModel;
                 }
                 context.out << doc.dump(2) << "\n";
                 return finalStatus(results);
@@ -91,6 +93,11 @@ void addIdentifyCommand(CLI::App& app, CliContext& context, CommandAction& actio
                                                                                   : "DOES NOT MATCH";
                 out << "Configuration sum:  " << hex16(identity.configSum) << ", model record " << hex16(identity.recordSum)
                     << ": " << check << "\n";
+                // Read's warning says "not NV820 Zeda" for this flag alone; the
+                // model record decides what write does, and write takes the unit.
+                if (identity.diziModel == 0)
+                    out << "Zeda flag:          0 (diziModel): the configuration calls the unit an NV820; write takes it "
+                           "and sets the flag from the table\n";
             }
             return finalStatus(results);
         };

@@ -8,7 +8,9 @@
 #include "cli/help_texts.h"
 #include "cli/image_records.h"
 #include "cli/interrupts.h"
+#include "cli/name_option.h"
 #include "cli/output_files.h"
+#include "cli/table_io.h"
 #include "cli/unit_records.h"
 #include "cli/unit_runner.h"
 #include "link/image_programming.h"
@@ -16,6 +18,9 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace nv::cli {
 
@@ -66,129 +71,197 @@ void portOption(CLI::App* sub, std::vector<std::string>& ports, bool several) {
     else
         option->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
 }
-} // namespace
 
-void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& action) {
+// What the unit's image area held, kept as S-records before it is erased.
+Outcome backUpImageArea(UnitSession& s, CliUiHooks& hooks, UnitResult& result, const std::filesystem::path& backups) {
+    setUnitState(result.port, "image area being backed up (nothing written)");
+    S29Image area{};
+    Outcome r = s.readImageArea(area);
+    if (!r.ok()) {
+        r.detail = "no backup of the image area could be read, so nothing was written (--no-backup "
+                   "programs without one). " + r.detail;
+        return r;
+    }
+    auto path = backupPath(backups, s.target().label, std::chrono::system_clock::now());
+    path.replace_extension(".s29");
+    writeTextFile(path, imageAsS2Records(area), kPrivateFileMode);
+    result.backup = path.string();
+    setUnitBackup(result.port, result.backup);
+    hooks.board().message(hooks.row(), "image area backup saved to " + path.string());
+    return r;
+}
+
+int programImageOnUnits(CliContext& context, const ImageOptions& o) {
+    const ProgramImage image = loadedImage(context, o.file, o.allowSkipped);
+    const std::vector<PortTarget> targets = portTargets(o.ports, context.portsFolder);
+    const std::filesystem::path backups = o.backupDir.empty() ? defaultBackupFolder() : std::filesystem::path(o.backupDir);
+    if (!o.noBackup) {
+        prepareBackupFolder(backups);
+        context.err << "Backups go to " << backups.string() << "\n";
+    }
+    context.openLog();
+    const std::string name = std::filesystem::path(o.file).filename().string();
+    const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+        if (Outcome r = judgeForProgramming(s, o.repair, false, result.note); !r.ok()) return r;
+        if (!o.noBackup) {
+            if (Outcome r = backUpImageArea(s, hooks, result, backups); !r.ok()) return r;
+        }
+        if (interruptRequested()) return stoppedOutcome();
+        setUnitState(result.port, "image area erased and being written: it is finished and read back first", true);
+        if (Outcome r = s.programImage(image, name); !r.ok()) return r;
+        setUnitState(result.port, "image written and verified");
+        // The version lives in the image area: the one identified before is
+        // the old image's.
+        result.firmwareBefore = result.firmware;
+        result.firmware = s.readFirmwareVersion();
+        std::string note = std::to_string(image.ImageByteCount) + " data bytes";
+        if (!result.backup.empty()) note += "; backup " + result.backup;
+        result.note = result.note.empty() ? note : result.note + "; " + note;
+        return Outcome{};
+    });
+    const int status = finalStatus(results);
+    if (o.json)
+        context.out << resultsJson("program-image", status, results).dump(2) << "\n";
+    else
+        printSummary(context.out, results);
+    return status;
+}
+
+// Reads the image area of the one unit on o's port, once it was judged fit
+// to be read, and hands it to `use`, whose outcome (a unit that differs)
+// becomes the unit's.
+std::vector<UnitResult> withImageArea(CliContext& context, const ImageOptions& o,
+                                      const std::function<Outcome(const S29Image&, CliUiHooks&)>& use) {
+    return runOnUnits(context, portTargets(o.ports, context.portsFolder),
+                      [&](UnitSession& s, CliUiHooks& hooks, UnitResult&) {
+                          if (Outcome j = judgeForReading(s, hooks); !j.ok()) return j;
+                          S29Image area{};
+                          Outcome got = s.readImageArea(area);
+                          if (got.ok()) return use(area, hooks);
+                          return got;
+                      });
+}
+
+int readImageFromUnit(CliContext& context, const ImageOptions& o) {
+    const bool toOutput = o.file == kStandardStream;
+    if (toOutput && o.json)
+        throw CliError(ExitCode::BadInput, "-o - and --json both want the standard output; give a file name");
+    if (!toOutput) checkOutputPath(o.file, o.force);
+    const auto results = withImageArea(context, o, [&](const S29Image& area, CliUiHooks& hooks) {
+        if (toOutput) {
+            context.out << imageAsS2Records(area) << std::flush;
+            return Outcome{};
+        }
+        writeTextFile(o.file, imageAsS2Records(area));
+        hooks.board().message(hooks.row(), "saved " + o.file);
+        return Outcome{};
+    });
+    const int status = finalStatus(results);
+    if (o.json) {
+        nlohmann::ordered_json doc = resultsJson("read-image", status, results);
+        doc["output"] = results[0].outcome.ok() ? nlohmann::ordered_json(o.file) : nlohmann::ordered_json(nullptr);
+        context.out << doc.dump(2) << "\n";
+    }
+    return status;
+}
+
+int verifyImageOnUnit(CliContext& context, const ImageOptions& o) {
+    const ProgramImage image = loadedImage(context, o.file, true);
+    std::vector<std::uint32_t> differing;
+    const auto results = withImageArea(context, o, [&](const S29Image& area, CliUiHooks&) {
+        for (std::size_t i = 0; i < area.size(); ++i)
+            if (area[i] != image.bytes[i]) differing.push_back(kS29ImageAddress + static_cast<std::uint32_t>(i));
+        return differing.empty() ? Outcome{} : differsOutcome(o.file, differing.size());
+    });
+    const bool compared = results[0].outcome.ok() || results[0].outcome.name == "differs";
+    if (o.json) {
+        nlohmann::ordered_json doc = resultsJson("verify-image", finalStatus(results), results);
+        doc["file"] = o.file;
+        if (compared) {
+            doc["holds"] = differing.empty();
+            doc["differing_bytes"] = differing.size();
+            doc["first_difference"] = differing.empty() ? nlohmann::ordered_json(nullptr)
+                                                        : nlohmann::ordered_json(hexAddress(differing.front()));
+        }
+        context.out << doc.dump(2) << "\n";
+        return finalStatus(results);
+    }
+    if (!compared) return finalStatus(results);
+    if (differing.empty()) {
+        context.out << results[0].port << " holds " << o.file << "\n";
+        return finalStatus(results);
+    }
+    context.out << results[0].port << " differs from " << o.file << " in " << differing.size() << " bytes, first at "
+                << hexAddress(differing.front()) << "\n";
+    // The loader puts the sum of the other bytes in the last two, so an
+    // area whose last two bytes are not that sum (one never programmed
+    // by S29 Mode or program-image) differs there from every file.
+    const std::uint32_t sumAt = kImageEndAddress - 2;
+    if (differing.front() >= sumAt)
+        context.out << "Only the image sum at " << hexAddress(sumAt)
+                    << " differs: programming the file writes the sum of the other bytes there, which the unit "
+                       "does not hold\n";
+    return finalStatus(results);
+}
+
+// An image subcommand with its port option; it runs `run` over its options
+// once they are parsed.
+std::pair<CLI::App*, std::shared_ptr<ImageOptions>> imageSubcommand(CLI::App& app, CliContext& context,
+                                                                    CommandAction& action, const char* name,
+                                                                    const char* description, bool severalPorts,
+                                                                    int (*run)(CliContext&, const ImageOptions&)) {
     auto o = std::make_shared<ImageOptions>();
-    CLI::App* sub = app.add_subcommand(
-        "program-image", "Program an S29 image file into the image area (0xE0000-0xEFFFF) of the units on the ports");
-    portOption(sub, o->ports, true);
-    sub->add_option("file", o->file, "The image file (S-records with 24-bit addresses)")->required();
+    CLI::App* sub = app.add_subcommand(name, description);
+    portOption(sub, o->ports, severalPorts);
+    sub->callback([&context, &action, o, run] { action = [&context, o, run] { return run(context, *o); }; });
+    return {sub, o};
+}
+
+void addProgramImage(CLI::App& app, CliContext& context, CommandAction& action) {
+    const auto [sub, o] = imageSubcommand(
+        app, context, action, "program-image",
+        "Program an S29 image file into the image area (0xE0000-0xEFFFF) of the units on the ports", true,
+        programImageOnUnits);
+    sub->add_option("file", o->file, "The image file (S-records with 24-bit addresses)")->check(nonEmptyName())->required();
     sub->add_flag("--allow-skipped", o->allowSkipped,
                   "Program even when records of the file had to be skipped (damaged, or outside the image area)");
     sub->add_flag("--no-backup", o->noBackup, "Do not read and save the units' image areas first");
     sub->add_flag("--repair", o->repair,
                   "Also program a unit whose model record names another model or does not check out (never an NV800)");
     sub->add_option("--backup-dir", o->backupDir, help::kBackupDir)
+        ->check(nonEmptyName())
         ->option_text("DIR");
-    sub->add_option("--log", context.logPath, "Append one JSON line per unit programmed to FILE")->option_text("FILE");
+    sub->add_option("--log", context.logPath, "Append one JSON line per unit programmed to FILE")
+        ->check(nonEmptyName())
+        ->option_text("FILE");
     sub->add_flag("--json", o->json, "Print the results as one JSON document");
-    sub->callback([&context, &action, o] {
-        action = [&context, o] {
-            const ProgramImage image = loadedImage(context, o->file, o->allowSkipped);
-            const std::vector<PortTarget> targets = portTargets(o->ports, context.portsFolder);
-            const std::filesystem::path backups = o->backupDir.empty() ? defaultBackupFolder() : std::filesystem::path(o->backupDir);
-            if (!o->noBackup) {
-                prepareBackupFolder(backups);
-                context.err << "Backups go to " << backups.string() << "\n";
-            }
-            context.openLog();
-            const std::string name = std::filesystem::path(o->file).filename().string();
-            const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
-                if (Outcome r = judgeForProgramming(s, o->repair, result.note); !r.ok()) return r;
-                if (!o->noBackup) {
-                    setUnitState(result.port, "image area being backed up (nothing written)");
-                    S29Image area{};
-                    Outcome r = s.readImageArea(area);
-                    if (!r.ok()) {
-                        r.detail = "no backup of the image area could be read, so nothing was written (--no-backup "
-                                   "programs without one). " + r.detail;
-                        return r;
-                    }
-                    auto path = backupPath(backups, s.target().label, std::chrono::system_clock::now());
-                    path.replace_extension(".s29");
-                    writeTextFile(path, imageAsS2Records(area), kPrivateFileMode);
-                    result.backup = path.string();
-                    hooks.board().message(hooks.row(), "image area backup saved to " + path.string());
-                }
-                if (interruptRequested()) return stoppedOutcome();
-                setUnitState(result.port, "image area erased and being written: it is finished and read back first");
-                if (Outcome r = s.programImage(image, name); !r.ok()) return r;
-                setUnitState(result.port, "image written and verified");
-                std::string note = std::to_string(image.ImageByteCount) + " data bytes";
-                if (!result.backup.empty()) note += "; backup " + result.backup;
-                result.note = result.note.empty() ? note : result.note + "; " + note;
-                return Outcome{};
-            });
-            logResults(context, "program-image", results);
-            const int status = finalStatus(results);
-            if (o->json)
-                context.out << resultsJson("program-image", status, results).dump(2) << "\n";
-            else
-                printSummary(context.out, results);
-            return status;
-        };
-    });
+}
 
-    auto r = std::make_shared<ImageOptions>();
-    CLI::App* read = app.add_subcommand("read-image", "Read the unit's image area (0xE0000-0xEFFFF) into an S-record file");
-    portOption(read, r->ports, false);
-    read->add_option("--output,-o", r->file, "The S-record file to write")->required()->option_text("FILE");
-    read->add_flag("--force", r->force, "Replace the file if it exists");
-    read->callback([&context, &action, r] {
-        action = [&context, r] {
-            checkOutputPath(r->file, r->force);
-            const auto results = runOnUnits(context, portTargets(r->ports, context.portsFolder),
-                                            [&](UnitSession& s, CliUiHooks& hooks, UnitResult&) {
-                                                if (Outcome j = judgeForReading(s, hooks); !j.ok()) return j;
-                                                S29Image area{};
-                                                Outcome got = s.readImageArea(area);
-                                                if (!got.ok()) return got;
-                                                writeTextFile(r->file, imageAsS2Records(area));
-                                                hooks.board().message(hooks.row(), "saved " + r->file);
-                                                return got;
-                                            });
-            return finalStatus(results);
-        };
-    });
+void addReadImage(CLI::App& app, CliContext& context, CommandAction& action) {
+    const auto [sub, o] = imageSubcommand(app, context, action, "read-image",
+                                          "Read the unit's image area (0xE0000-0xEFFFF) into an S-record file", false,
+                                          readImageFromUnit);
+    sub->add_option("--output,-o", o->file, "The S-record file to write; - for the standard output")
+        ->check(nonEmptyName())
+        ->required()
+        ->option_text("FILE");
+    sub->add_flag("--force", o->force, "Replace the file if it exists");
+    sub->add_flag("--json", o->json, "Print the result as one JSON document");
+}
 
-    auto v = std::make_shared<ImageOptions>();
-    CLI::App* verify = app.add_subcommand("verify-image", "Compare the unit's image area with an S-record file; exit 1 when they differ");
-    portOption(verify, v->ports, false);
-    verify->add_option("file", v->file, "The image file (S-records with 24-bit addresses)")->required();
-    verify->callback([&context, &action, v] {
-        action = [&context, v] {
-            const ProgramImage image = loadedImage(context, v->file, true);
-            std::vector<std::uint32_t> differing;
-            const auto results = runOnUnits(context, portTargets(v->ports, context.portsFolder),
-                                            [&](UnitSession& s, CliUiHooks& hooks, UnitResult&) {
-                                                if (Outcome j = judgeForReading(s, hooks); !j.ok()) return j;
-                                                S29Image area{};
-                                                Outcome got = s.readImageArea(area);
-                                                if (!got.ok()) return got;
-                                                for (std::size_t i = 0; i < area.size(); ++i)
-                                                    if (area[i] != image.bytes[i])
-                                                        differing.push_back(kS29ImageAddress + static_cast<std::uint32_t>(i));
-                                                return got;
-                                            });
-            if (!results[0].outcome.ok()) return finalStatus(results);
-            if (differing.empty()) {
-                context.out << results[0].port << " holds " << v->file << "\n";
-                return finalStatus(results);
-            }
-            context.out << results[0].port << " differs from " << v->file << " in " << differing.size() << " bytes, first at "
-                        << hexAddress(differing.front()) << "\n";
-            // The loader puts the sum of the other bytes in the last two, so an
-            // area whose last two bytes are not that sum (one never programmed
-            // by S29 Mode or program-image) differs there from every file.
-            const std::uint32_t sumAt = kImageEndAddress - 2;
-            if (differing.front() >= sumAt)
-                context.out << "Only the image sum at " << hexAddress(sumAt)
-                            << " differs: programming the file writes the sum of the other bytes there, which the unit "
-                               "does not hold\n";
-            return exitStatus(ExitCode::Refused);
-        };
-    });
+void addVerifyImage(CLI::App& app, CliContext& context, CommandAction& action) {
+    const auto [sub, o] = imageSubcommand(app, context, action, "verify-image",
+                                          "Compare the unit's image area with an S-record file; exit 1 when they differ",
+                                          false, verifyImageOnUnit);
+    sub->add_option("file", o->file, "The image file (S-records with 24-bit addresses)")->check(nonEmptyName())->required();
+    sub->add_flag("--json", o->json, "Print the result as one JSON document");
+}
+} // namespace
+
+void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& action) {
+    addProgramImage(app, context, action);
+    addReadImage(app, context, action);
+    addVerifyImage(app, context, action);
 }
 
 } // namespace nv::cli

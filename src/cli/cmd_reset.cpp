@@ -2,6 +2,7 @@
 
 #include "cli/cli_context.h"
 #include "cli/help_texts.h"
+#include "cli/unit_records.h"
 #include "cli/unit_runner.h"
 
 #include <CLI/CLI.hpp>
@@ -10,16 +11,19 @@ namespace nv::cli {
 
 void addResetCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     auto port = std::make_shared<std::string>();
+    auto json = std::make_shared<bool>(false);
     CLI::App* sub = app.add_subcommand("reset", "Reset the unit (it restarts with what it holds)");
     sub->add_option("--port,-p", *port, help::kOnePort)->required();
-    sub->callback([&context, &action, port] {
-        action = [&context, port] {
+    sub->add_flag("--json", *json, "Print the result as one JSON document");
+    sub->callback([&context, &action, port, json] {
+        action = [&context, port, json] {
             const auto results = runOnUnits(context, portTargets({*port}, context.portsFolder),
                                             [](UnitSession& s, CliUiHooks&, UnitResult&) {
                                                 if (s.identification().kind == DeviceResultKind::OldModel)
                                                     return outcomeOf(s.identification(), "Identification");
                                                 return s.reset();
                                             });
+            if (*json) context.out << resultsJson("reset", finalStatus(results), results).dump(2) << "\n";
             return finalStatus(results);
         };
     });

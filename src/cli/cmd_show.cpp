@@ -5,6 +5,8 @@
 #include "cli/named_fields.h"
 #include "cli/table_io.h"
 
+#include "cli/name_option.h"
+
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -80,7 +82,7 @@ void addShowCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     auto json = std::make_shared<bool>(false);
     CLI::App* sub = app.add_subcommand(
         "show", "Show every key, every configuration field, the frequency and the register words of a table file");
-    sub->add_option("file", *file, "The table file (.tbl); - for the standard input")->required();
+    sub->add_option("file", *file, "The table file (.tbl); - for the standard input")->check(nonEmptyName())->required();
     sub->add_flag("--json", *json, "Print JSON instead of text");
     sub->callback([&context, &action, file, json] {
         action = [&context, file, json] {

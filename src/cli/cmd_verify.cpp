@@ -7,6 +7,9 @@
 #include "cli/table_io.h"
 #include "cli/unit_records.h"
 #include "cli/unit_runner.h"
+#include "config/unit_text.h"
+
+#include "cli/name_option.h"
 
 #include <CLI/CLI.hpp>
 
@@ -42,17 +45,18 @@ void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action)
     auto o = std::make_shared<VerifyOptions>();
     CLI::App* sub = app.add_subcommand("verify", "Compare what the unit holds with a table file; exit 1 when they differ");
     sub->add_option("--port,-p", o->port, help::kOnePort)->required();
-    sub->add_option("file", o->file, "The table file (.tbl); - for the standard input")->required();
+    sub->add_option("file", o->file, "The table file (.tbl); - for the standard input")->check(nonEmptyName())->required();
     sub->add_flag("--json", o->json, "Print the result as one JSON document");
     sub->callback([&context, &action, o] {
         action = [&context, o] {
             const UnitImage table = loadTable(o->file);
             std::vector<FieldDifference> differences;
             const auto results = runOnUnits(context, portTargets({o->port}, context.portsFolder),
-                                            [&](UnitSession& s, CliUiHooks& hooks, UnitResult&) {
+                                            [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
                                                 if (Outcome r = judgeForReading(s, hooks); !r.ok()) return r;
                                                 Outcome r = s.read();
                                                 if (!r.ok()) return r;
+                                                result.model = utf8FromUnitText(modelNameOf(s.image()));
                                                 // The configuration as the unit stores it: Read
                                                 // puts the firmware's own version over its bytes.
                                                 s.image().loadConfigFromImage();
@@ -66,29 +70,30 @@ void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action)
                                                 });
                                                 if (const std::string p = modelRecordProblem(s.image()); !p.empty())
                                                     differences.push_back({"model_record", p, nullptr, nullptr});
+                                                if (!differences.empty())
+                                                    return differsOutcome(o->file, differences.size());
                                                 return r;
                                             });
+            const bool compared = results[0].outcome.ok() || results[0].outcome.name == "differs";
             if (o->json) {
-                const int status = !results[0].outcome.ok() ? finalStatus(results)
-                                   : differences.empty()    ? finalStatus(results)
-                                                            : exitStatus(ExitCode::Refused);
+                const int status = finalStatus(results);
                 nlohmann::ordered_json doc = resultsJson("verify", status, results);
                 doc["file"] = o->file;
-                if (results[0].outcome.ok()) {
+                if (compared) {
                     doc["holds"] = differences.empty();
                     doc["differences"] = differencesJson(differences);  // from is the table, to the unit
                 }
                 context.out << doc.dump(2) << "\n";
                 return status;
             }
-            if (!results[0].outcome.ok()) return finalStatus(results);
+            if (!compared) return finalStatus(results);
             if (differences.empty()) {
                 context.out << results[0].port << " holds " << o->file << "\n";
                 return finalStatus(results);
             }
             context.out << results[0].port << " differs from " << o->file << " (file -> unit):\n";
             for (const FieldDifference& d : differences) context.out << "  " << d.line << "\n";
-            return exitStatus(ExitCode::Refused);
+            return finalStatus(results);
         };
     });
 }

@@ -11,6 +11,8 @@
 #include "cli/unit_records.h"
 #include "cli/unit_runner.h"
 
+#include "cli/name_option.h"
+
 #include <CLI/CLI.hpp>
 
 namespace nv::cli {
@@ -47,16 +49,16 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
         ->required()
         ->take_all()
         ->allow_extra_args(false);
-    sub->add_option("file", o->file, "The table file (.tbl) to write; - for the standard input")->required();
+    sub->add_option("file", o->file, "The table file (.tbl) to write; - for the standard input")->check(nonEmptyName())->required();
     sub->add_flag("--reset", o->reset, "Reset each unit after a successful write");
     sub->add_flag("--no-backup", o->noBackup, "Do not read and save the units' contents first");
     sub->add_flag("--repair", o->repair,
                   "Also write a unit whose model record names another model or does not check out (never an NV800)");
     sub->add_flag("--station", o->station,
                   "Production line: on every port, program each unit that answers, then wait for the next, until Ctrl+C");
-    sub->add_option("--log", context.logPath, "Append one JSON line per unit programmed to FILE")->option_text("FILE");
+    sub->add_option("--log", context.logPath, "Append one JSON line per unit programmed to FILE")->check(nonEmptyName())->option_text("FILE");
     sub->add_flag("--json", o->json, "Print the results as one JSON document");
-    sub->add_option("--backup-dir", o->backupDir, help::kBackupDir)
+    sub->add_option("--backup-dir", o->backupDir, help::kBackupDir)->check(nonEmptyName())
         ->option_text("DIR");
     sub->callback([&context, &action, o] {
         action = [&context, o] {
@@ -70,13 +72,13 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
             }
             context.openLog();
             const UnitJob job = [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
-                if (Outcome r = judgeForProgramming(s, o->repair, result.note); !r.ok()) return r;
+                if (Outcome r = judgeForProgramming(s, o->repair, true, result.note); !r.ok()) return r;
                 if (!o->noBackup) {
                     setUnitState(result.port, "being backed up (nothing written)");
                     Outcome r = s.read();
                     if (r.kind == DeviceResultKind::NoConfiguration) {
                         // An erased or half-written unit has nothing whole to keep.
-                        result.backup = "none (the unit held no configuration)";
+                        result.backupNote = "none: the unit held no configuration";
                     } else if (!r.ok()) {
                         r.detail = "no backup could be read, so nothing was written (--no-backup writes without one). " + r.detail;
                         return r;
@@ -84,24 +86,26 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
                         const auto path = backupPath(backups, s.target().label, std::chrono::system_clock::now());
                         saveTable(s.image(), path, kPrivateFileMode);
                         result.backup = path.string();
+                        setUnitBackup(result.port, result.backup);
                         hooks.board().message(hooks.row(), "backup saved to " + path.string());
                     }
                 }
                 if (interruptRequested()) return stoppedOutcome();
-                setUnitState(result.port, "erased and being written: it is finished and read back first");
+                setUnitState(result.port, "erased and being written: it is finished and read back first", true);
                 s.image() = table;
                 if (Outcome r = s.write(); !r.ok()) return r;
                 setUnitState(result.port, "written and verified");
                 result.model = model::kModelName;
-                std::string note = result.backup.empty() ? std::string() : "backup " + result.backup;
+                std::string note = !result.backup.empty()       ? "backup " + result.backup
+                                   : !result.backupNote.empty() ? "backup " + result.backupNote
+                                                                : std::string();
                 if (!result.note.empty()) note = result.note + (note.empty() ? "" : "; " + note);
                 result.note = note;
                 if (o->reset) return s.reset();
                 return Outcome{};
             };
-            if (o->station) return runStation(context, targets, job, "write");
+            if (o->station) return runStation(context, targets, job);
             const auto results = runOnUnits(context, targets, job);
-            logResults(context, "write", results);
             const int status = finalStatus(results);
             if (o->json)
                 context.out << resultsJson("write", status, results).dump(2) << "\n";

@@ -8,6 +8,7 @@
 
 namespace CLI {
 class App;
+class Option;
 }
 
 namespace nv::cli::help {
@@ -16,7 +17,8 @@ extern const char* const kOnePort;       // --port of a command on one unit
 extern const char* const kSeveralPorts;  // --port of a command on several
 extern const char* const kBackupDir;     // --backup-dir, naming the default folder
 
-// --ports-dir where COM names resolve through a ports folder; nothing on Windows.
-void addPortsDirOption(CLI::App& app, std::string& portsDir);
+// --ports-dir where COM names resolve through a ports folder; nothing on
+// Windows (null).
+CLI::Option* addPortsDirOption(CLI::App& app, std::string& portsDir);
 
 } // namespace nv::cli::help

@@ -8,6 +8,6 @@ const char* const kSeveralPorts =
 const char* const kBackupDir = "Where the backups go (default %LOCALAPPDATA%\\NV820 Zeda\\backups)";
 
 // Windows gives every port its COM name itself: there is no folder to name.
-void addPortsDirOption(CLI::App&, std::string&) {}
+CLI::Option* addPortsDirOption(CLI::App&, std::string&) { return nullptr; }
 
 } // namespace nv::cli::help

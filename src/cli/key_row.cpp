@@ -1,12 +1,11 @@
 #include "cli/key_row.h"
 
 #include "config/editing_rules.h"
+#include "config/unit_model.h"
 
 namespace nv::cli {
 
-std::string keyName(int key) {
-    return key < 16 ? "Key " + std::to_string(key + 1) : "F" + std::to_string(key - 15);
-}
+std::string keyName(int key) { return isFunctionKey(key) ? keyLabel(key) : "Key " + keyLabel(key); }
 
 KeyRow keyRow(const UnitImage& image, int key) {
     const KeyEntry& e = image.keyTable.at(static_cast<std::size_t>(key));

@@ -1,5 +1,7 @@
 #include "cli/progress_board.h"
 
+#include "cli/interrupts.h"
+
 #include <algorithm>
 
 namespace nv::cli {
@@ -42,6 +44,7 @@ void ProgressBoard::setStep(int row, const std::string& step) {
         // One line per step, however many blocks it takes.
         if (same) return;
         m_out << r.label << ": " << text << '\n' << std::flush;
+        checkOutput();
         return;
     }
     redraw(true);
@@ -62,6 +65,7 @@ void ProgressBoard::message(int row, const std::string& text) {
     m_out << r.label << ": " << text << '\n';
     if (m_terminal && !m_closed) drawBars();
     m_out << std::flush;
+    checkOutput();
 }
 
 void ProgressBoard::note(const std::string& text) {
@@ -70,6 +74,7 @@ void ProgressBoard::note(const std::string& text) {
     m_out << text << '\n';
     if (m_terminal && !m_closed) drawBars();
     m_out << std::flush;
+    checkOutput();
 }
 
 void ProgressBoard::finish(int row, const std::string& result) {
@@ -78,9 +83,15 @@ void ProgressBoard::finish(int row, const std::string& result) {
     r.result = result;
     if (!m_terminal) {
         m_out << r.label << ": " << result << '\n' << std::flush;
+        checkOutput();
         return;
     }
     redraw(true);
+}
+
+void ProgressBoard::checkOutput() {
+    // A reader that went away: the units stop as after Ctrl+C, their records still written.
+    if (m_out.bad()) noteOutputLost("error output");
 }
 
 void ProgressBoard::close() {
@@ -93,6 +104,7 @@ void ProgressBoard::close() {
     }
     m_drawnRows = 0;
     m_out << std::flush;
+    checkOutput();
 }
 
 std::string ProgressBoard::rowText(const Row& row) const {
@@ -131,6 +143,7 @@ void ProgressBoard::redraw(bool force) {
     eraseBars();
     drawBars();
     m_out << std::flush;
+    checkOutput();
 }
 
 } // namespace nv::cli

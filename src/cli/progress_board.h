@@ -46,6 +46,7 @@ private:
     void eraseBars();
     void drawBars();
     void redraw(bool force);
+    void checkOutput();
 
     std::ostream& m_out;
     bool m_terminal;

@@ -14,7 +14,9 @@
 namespace nv::cli {
 
 // Returns the exit status: 130 or 143, as only a signal ends it.
-int runStation(CliContext& context, const std::vector<PortTarget>& targets, const UnitJob& job,
-               const std::string& command);
+// Each port's name is resolved again before every probe, so an adapter
+// plugged in (or re-plugged as another device) after the start is served,
+// and a device the name no longer leads to is never probed.
+int runStation(CliContext& context, const std::vector<PortTarget>& targets, const UnitJob& job);
 
 } // namespace nv::cli

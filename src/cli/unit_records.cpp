@@ -5,8 +5,19 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <mutex>
+
+#include "cli/interrupts.h"
 
 namespace nv::cli {
+
+namespace {
+// One unit's line at a time, whichever thread finishes it or stops at once.
+std::recursive_mutex& recordsMutex() {
+    static std::recursive_mutex m;
+    return m;
+}
+} // namespace
 
 std::string utcNow() {
     const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -19,6 +30,7 @@ std::string utcNow() {
 std::string resultName(const UnitResult& r) {
     if (r.stopped) return "stopped";
     if (r.outcome.ok()) return "ok";
+    if (!r.outcome.name.empty()) return r.outcome.name;
     if (r.outcome.kind == DeviceResultKind::Ok) return "failed";
     return resultKindName(r.outcome.kind);
 }
@@ -31,8 +43,10 @@ nlohmann::ordered_json unitJson(const UnitResult& r) {
     u["detail"] = r.outcome.ok() ? r.note : r.outcome.detail;
     u["seconds"] = std::round(r.seconds * 1000) / 1000;
     u["backup"] = r.backup.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.backup);
+    if (!r.backupNote.empty()) u["backup_note"] = r.backupNote;
     u["model"] = r.model.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.model);
     u["firmware"] = r.firmware.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.firmware);
+    if (!r.firmwareBefore.empty()) u["firmware_before"] = r.firmwareBefore;
     if (!r.outcome.ok()) u["unit_state"] = r.state;
     return u;
 }
@@ -55,6 +69,35 @@ void logResults(CliContext& context, const std::string& command, const std::vect
         if (!context.log->append(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n"))
             context.err << "nv820: warning: the log could not be appended to\n";
     }
+}
+
+} // namespace nv::cli
+
+namespace nv::cli {
+
+void recordUnit(CliContext& context, const UnitResult& result) {
+    std::lock_guard lock(recordsMutex());
+    logResults(context, context.command, {result});
+    markUnitRecorded(result.port);
+}
+
+void recordUnfinishedUnits(CliContext& context) {
+    // Held for good: the process ends right after, and no finishing thread
+    // may add a line meanwhile.
+    recordsMutex().lock();
+    std::vector<UnitResult> results;
+    for (const UnfinishedUnit& u : takeUnrecordedUnits()) {
+        UnitResult r;
+        r.port = u.port;
+        r.outcome = {ExitCode::Refused, "stopped at once by " + interruptName() + " while the unit was " + u.state};
+        r.outcome.stopped = true;
+        r.stopped = true;
+        r.seconds = u.seconds;
+        r.backup = u.backup;
+        r.state = u.erased ? "erased or partly written: write it again before use" : u.state;
+        results.push_back(r);
+    }
+    logResults(context, context.command, results);
 }
 
 } // namespace nv::cli

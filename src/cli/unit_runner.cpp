@@ -1,6 +1,7 @@
 #include "cli/unit_runner.h"
 
 #include "cli/interrupts.h"
+#include "cli/unit_records.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,7 +16,7 @@ UnitResult runOne(CliContext& context, const PortTarget& target, ProgressBoard& 
     UnitResult result;
     result.port = target.label;
     const auto start = std::chrono::steady_clock::now();
-    setUnitState(target.label, "not yet touched");
+    watchUnit(target.label);
     try {
         CliUiHooks hooks(board, row);
         std::unique_ptr<WireTap> tap = context.trace ? context.trace->tapFor(target.label) : nullptr;
@@ -60,13 +61,16 @@ UnitResult runOne(CliContext& context, const PortTarget& target, ProgressBoard& 
         result.outcome = {ExitCode::LinkFailure, std::string("unexpected failure: ") + e.what()};
     }
     if (!result.outcome.ok() && result.state.empty()) result.state = "as it was (nothing written)";
+    // Said once: a detail that already says so needs no second "nothing written".
+    if (result.state == "as it was (nothing written)" && result.outcome.detail.find("nothing was written") != std::string::npos)
+        result.state = "as it was";
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     setUnitState(target.label, result.outcome.ok() ? "done" : "FAILED; unit " + result.state);
     if (result.outcome.ok()) {
         board.finish(row, "done");
     } else {
         board.message(row, result.outcome.detail + "; unit " + result.state);
-        board.finish(row, result.stopped ? "STOPPED" : "FAILED");
+        board.finish(row, result.stopped ? "STOPPED" : result.outcome.name == "differs" ? "DIFFERS" : "FAILED");
     }
     return result;
 }
@@ -77,15 +81,22 @@ std::vector<UnitResult> runOnUnits(CliContext& context, const std::vector<PortTa
     std::vector<int> rows;
     for (const PortTarget& t : targets) rows.push_back(board.addRow(t.label));
     std::vector<UnitResult> results(targets.size());
+    // A stop at once still leaves a record of every unit it cut short.
+    setStopAtOnceHook([&context] { recordUnfinishedUnits(context); });
+    // Each unit's record is written as soon as it is finished.
+    const auto runAndRecord = [&](std::size_t i) {
+        results[i] = runOne(context, targets[i], board, rows[i], job);
+        recordUnit(context, results[i]);
+    };
     if (targets.size() == 1) {
-        results[0] = runOne(context, targets[0], board, rows[0], job);
+        runAndRecord(0);
     } else {
         std::vector<std::thread> threads;
-        for (std::size_t i = 0; i < targets.size(); ++i)
-            threads.emplace_back([&, i] { results[i] = runOne(context, targets[i], board, rows[i], job); });
+        for (std::size_t i = 0; i < targets.size(); ++i) threads.emplace_back(runAndRecord, i);
         for (std::thread& t : threads) t.join();
     }
     board.close();
+    setStopAtOnceHook({});
     clearUnitStates();
     if (context.trace) {
         const ExitCode code = overallCode(results);
@@ -109,6 +120,7 @@ void printSummary(std::ostream& out, const std::vector<UnitResult>& results) {
         if (!r.outcome.ok()) {
             detail += "; unit " + r.state;
             if (!r.backup.empty()) detail += "; backup " + r.backup;
+            if (!r.backupNote.empty()) detail += "; backup " + r.backupNote;
         }
         const char* word = r.outcome.ok() ? "done" : r.stopped ? "STOPPED" : "FAILED";
         out << pad(r.port, width + 2) << pad(word, 8) << pad(time, 9) << detail << "\n";
@@ -128,14 +140,8 @@ int finalStatus(const std::vector<UnitResult>& results) {
     return exitStatus(overallCode(results));
 }
 
-Outcome stoppedOutcome() {
-    Outcome o{ExitCode::Refused,
-              std::string("stopped by ") + (interruptSignal() == 15 ? "SIGTERM" : "Ctrl+C") + " before the unit was touched"};
-    o.stopped = true;
-    return o;
-}
 
-Outcome judgeForProgramming(const UnitSession& session, bool repair, std::string& note) {
+Outcome judgeForProgramming(const UnitSession& session, bool repair, bool overwritesModelRecord, std::string& note) {
     const DeviceResult& id = session.identification();
     if (id.ok()) return {};
     Outcome verdict = outcomeOf(id, "Identification");
@@ -145,10 +151,34 @@ Outcome judgeForProgramming(const UnitSession& session, bool repair, std::string
                           "--repair overwrites it";
         return verdict;
     }
-    note = "repaired: overwrote a unit whose " +
-           (id.kind == DeviceResultKind::WrongModel ? "model record named \"" + id.detail + "\""
-                                                    : std::string("model record did not check out"));
+    const std::string record = id.kind == DeviceResultKind::WrongModel ? "model record named \"" + id.detail + "\""
+                                                                       : std::string("model record did not check out");
+    note = overwritesModelRecord ? "repaired: overwrote a unit whose " + record
+                                 : "programmed (--repair) a unit whose " + record + "; its model record is left as it was";
     return {};
+}
+
+std::string modelNameOf(const UnitImage& unit) {
+    const auto& record = unit.modelImage;
+    if (isBlank(std::span(record).first(model::kNameSize))) return {};
+    const auto nameEnd = std::find(record.begin(), record.begin() + model::kNameSize, Byte{0});
+    return std::string(record.begin(), nameEnd);
+}
+
+Outcome partlyWrittenOutcome() {
+    return {ExitCode::Refused,
+            "the unit's model record is erased: a write was cut short before its end, so the unit holds only part of "
+            "a table. Write the unit again before use",
+            DeviceResultKind::NoConfiguration};
+}
+
+Outcome differsOutcome(const std::string& file, std::size_t differences) {
+    Outcome o{ExitCode::Refused,
+              "the unit does not hold " + file + " (" + std::to_string(differences) +
+                  (differences == 1 ? " difference)" : " differences)"),
+              DeviceResultKind::Ok};
+    o.name = "differs";
+    return o;
 }
 
 Outcome judgeForReading(const UnitSession& session, CliUiHooks& hooks) {

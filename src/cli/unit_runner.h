@@ -21,10 +21,12 @@ struct UnitResult {
     Outcome outcome;
     double seconds = 0;
     std::string note;    // what the job wants in the summary on success (a backup's file)
-    std::string backup;  // the backup's file, "blank" for a unit that held nothing, empty for none
+    std::string backup;  // the backup's file, empty for none
+    std::string backupNote;  // why there is none although one was asked for
     std::string state;   // what the unit holds after a failure, in words
     std::string model;
     std::string firmware;
+    std::string firmwareBefore;  // program-image: the version before the image was programmed
     bool stopped = false;  // stopped by Ctrl+C or SIGTERM before it was touched
 };
 
@@ -51,11 +53,20 @@ int finalStatus(const std::vector<UnitResult>& results);
 // For write and program-image: a unit the identification did not recognise
 // (another model's name, a model record that does not check out) is written
 // only with repair, and then note says what is overwritten; an NV800 never.
-Outcome judgeForProgramming(const UnitSession& session, bool repair, std::string& note);
+// overwritesModelRecord: the job writes the model record (write) or leaves it
+// as it is (program-image), for note to say truthfully.
+Outcome judgeForProgramming(const UnitSession& session, bool repair, bool overwritesModelRecord, std::string& note);
 // For read and verify: an NV800 is refused; another model is read, with a warning.
 Outcome judgeForReading(const UnitSession& session, CliUiHooks& hooks);
 
-// The outcome of a unit stopped by a signal before it was touched.
-Outcome stoppedOutcome();
+// The name in the unit's model record, empty when the record is erased.
+std::string modelNameOf(const UnitImage& unit);
+
+// A unit whose model record is erased: a write was cut short before its
+// end, so the unit holds only part of a table. Refused, naming that part.
+Outcome partlyWrittenOutcome();
+
+// The outcome of a unit that was read whole but does not hold file: exit 1, "differs".
+Outcome differsOutcome(const std::string& file, std::size_t differences);
 
 } // namespace nv::cli

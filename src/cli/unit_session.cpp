@@ -4,6 +4,7 @@
 #include "link/connection_attempts.h"
 #include "link/device_read.h"
 
+#include <array>
 #include <cstdio>
 
 namespace nv::cli {
@@ -23,6 +24,12 @@ UnitImage freshImage() {
     UnitImage image;
     image.buildStartupImage();
     return image;
+}
+
+Outcome stoppedOutcome() {
+    Outcome o{ExitCode::Refused, "stopped by " + interruptName() + " before the unit was touched"};
+    o.stopped = true;
+    return o;
 }
 
 Outcome outcomeOf(const DeviceResult& r, const std::string& what) {
@@ -117,6 +124,12 @@ void UnitSession::closePort() {
     }
 }
 
+bool UnitSession::unitChanged() const {
+    const DeviceResult& r = m_connection.lastResult();
+    if (r.kind == DeviceResultKind::Refused && r.command == cmd::kErase) return false;
+    return r.unitChanged;
+}
+
 Outcome UnitSession::result(const std::string& what) { return outcomeOf(m_connection.lastResult(), what); }
 
 Outcome UnitSession::checkPort() {
@@ -196,6 +209,19 @@ Outcome UnitSession::programImage(const ProgramImage& image, const std::string& 
     return result("Image programming");
 }
 
+std::string UnitSession::readFirmwareVersion() {
+    try {
+        if (!m_connection.Connect()) return {};
+        std::array<Byte, 2> version{};
+        const ReadOutcome r = readFromUnit(m_frames, kFirmwareVersionAddress, version, m_connection.responseBuffer());
+        m_connection.closePort();
+        return r == ReadOutcome::Ok ? firmwareCaption(version[0], version[1]) : std::string();
+    } catch (const ECommError& e) {
+        m_connection.abandonAfterPortError(e);
+        return {};
+    }
+}
+
 Outcome UnitSession::readImageArea(S29Image& bytes) {
     m_connection.setResult({});
     try {
@@ -205,6 +231,11 @@ Outcome UnitSession::readImageArea(S29Image& bytes) {
         ui.setProgressMax(static_cast<int>(kS29ImageSize));
         ui.setProgressPosition(0);
         for (std::size_t i = 0; i < kImageChunkCount; ++i) {
+            // A whole area takes half a minute on a paced line: a stop acts between reads.
+            if (interruptRequested()) {
+                m_connection.closePort();
+                return stoppedOutcome();
+            }
             const auto address = kS29ImageAddress + static_cast<std::uint32_t>(i * kBlockSize);
             const auto chunk = std::span(bytes).subspan(i * kBlockSize, kBlockSize);
             const ReadOutcome r = readFromUnit(m_frames, address, chunk, m_connection.responseBuffer());

@@ -25,6 +25,8 @@ struct Outcome {
     std::string detail;
     DeviceResultKind kind = DeviceResultKind::Ok;
     bool stopped = false;  // by Ctrl+C or SIGTERM, before the unit was touched
+    // The result's identifier when no kind of the core names it ("differs").
+    std::string name = {};
     bool ok() const { return code == ExitCode::Done; }
 };
 
@@ -52,6 +54,9 @@ inline constexpr int kDefaultAttempts = 31;
 // An image ready to take a whole unit: Read leaves a block it holds as all
 // 0xFF unread, so the start-up image is the starting point.
 UnitImage freshImage();
+
+// The outcome of a unit stopped by a request before it was touched.
+Outcome stoppedOutcome();
 
 // The outcome for a result the core recorded; what names the operation.
 Outcome outcomeOf(const DeviceResult& result, const std::string& what);
@@ -84,10 +89,14 @@ public:
     Outcome write();
     Outcome reset();
     Outcome programImage(const ProgramImage& image, const std::string& fileName);
+    // The firmware version the unit reports now ("1.05"), as the
+    // identification reads it; empty when it could not be read.
+    std::string readFirmwareVersion();
     // The image area 0xE0000..0xEFFFF, read whole into bytes.
     Outcome readImageArea(S29Image& bytes);
     // Whether the last failed operation may have changed the unit.
-    bool unitChanged() const { return m_connection.lastResult().unitChanged; }
+    // A refused erase is not: the unit said it did not do it.
+    bool unitChanged() const;
     void closePort();
 
 private:

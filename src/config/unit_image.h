@@ -2,9 +2,11 @@
 // The in-memory image of the unit's memory: the pager database, the
 // configuration and the model record, moved to and from the unit and table
 // files as whole blocks. Every offset of the blocks is named here once; the
-// ConfigBlock's settings are laid out in config_block.h.
+// ConfigBlock's settings are laid out in config_block.h, the memory map and
+// the ModelRecord in unit_model.h.
 
 #include "config/config_block.h"
+#include "config/unit_model.h"
 
 #include <array>
 #include <cstddef>
@@ -14,41 +16,37 @@
 
 namespace nv {
 
-inline constexpr std::size_t kBlockSize = 2048;
-inline constexpr std::size_t kModelRecordSize = 20;
-inline constexpr int kKeyCount = 19;
+inline constexpr std::size_t kBlockSize = kUnitModel.config.size;
+inline constexpr std::size_t kModelRecordSize = kUnitModel.modelRecord.size;
+inline constexpr int kKeyCount = kUnitModel.keyCount;
 inline constexpr std::size_t kKeyEntrySize = 11;
+static_assert(kUnitModel.database.size == kBlockSize, "table files and the image hold both blocks alike");
 
 // Device addresses of the blocks.
-inline constexpr std::uint32_t kDatabaseAddress = 0x90000;
-inline constexpr std::uint32_t kConfigAddress = 0x98000;
-inline constexpr std::uint32_t kModelRecordAddress = 0x99000;
-inline constexpr std::uint32_t kFirmwareVersionAddress = 0xEFE00;
+inline constexpr std::uint32_t kDatabaseAddress = kUnitModel.database.address;
+inline constexpr std::uint32_t kConfigAddress = kUnitModel.config.address;
+inline constexpr std::uint32_t kModelRecordAddress = kUnitModel.modelRecord.address;
+inline constexpr std::uint32_t kFirmwareVersionAddress = kUnitModel.firmwareVersion.address;
 
 // Capcodes the unit accepts.
 inline constexpr int kMinCapcode = 8;
 inline constexpr int kMaxCapcode = 2097151;
 
-// Layout of the DatabaseBlock.
+// Layout of the DatabaseBlock: the key table, one length byte per key, one
+// message slot per key, then bytes the tool carries unchanged.
 namespace db {
-inline constexpr std::size_t kKeyTable = 0;          // 19 KeyEntry records
-inline constexpr std::size_t kKeyTableSize = kKeyCount * kKeyEntrySize;  // 209
-inline constexpr std::size_t kLengths = 209;         // one length byte per key
-inline constexpr std::size_t kSlots = 228;           // 19 message slots
+inline constexpr std::size_t kKeyTable = 0;
+inline constexpr std::size_t kKeyTableSize = kKeyCount * kKeyEntrySize;
+inline constexpr std::size_t kLengths = kKeyTable + kKeyTableSize;
+inline constexpr std::size_t kSlots = kLengths + kKeyCount;
 inline constexpr std::size_t kSlotSize = 80;
-inline constexpr std::size_t kSettingsEnd = 1748;    // bytes from here on are carried
+inline constexpr std::size_t kSettingsEnd = kSlots + kKeyCount * kSlotSize;  // bytes from here on are carried
 inline constexpr std::size_t lengthOffset(int key) { return kLengths + static_cast<std::size_t>(key); }
 inline constexpr std::size_t slotOffset(int key) { return kSlots + kSlotSize * static_cast<std::size_t>(key); }
+// Where the unit and every table file keep them; derived, never moved.
+static_assert(kKeyTableSize == 209 && kLengths == 209 && kSlots == 228 && kSettingsEnd == 1748);
+static_assert(kSettingsEnd <= kBlockSize);
 } // namespace db
-
-// Layout of the ModelRecord.
-namespace model {
-inline constexpr std::size_t kName = 0;
-inline constexpr std::size_t kNameSize = 15;
-inline constexpr std::size_t kSumLow = 15;
-inline constexpr std::size_t kSumHigh = 16;
-inline constexpr const char* kModelName = "NV820Dizi";
-} // namespace model
 
 // One key's record, 11 bytes, exactly as stored in the DatabaseBlock.
 struct KeyEntry {

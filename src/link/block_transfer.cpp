@@ -32,12 +32,20 @@ bool BlockTransfer::WriteDevice() {
     try {
         return writeSteps() == Step::Done;
     } catch (const ECommError& e) {
-        m_connection.abandonAfterPortError(e);
-        noteUnitChanged();
-        tellWriteFailed();
-        m_window.setWriteEnabled(true);
+        abandonWrite(e);
         return false;
     }
+}
+
+void BlockTransfer::abandonWrite(const ECommError& error) {
+    m_connection.abandonAfterPortError(error);
+    endFailedWrite();
+}
+
+void BlockTransfer::endFailedWrite() {
+    noteUnitChanged();
+    tellWriteFailed();
+    m_window.setWriteEnabled(true);
 }
 
 void BlockTransfer::noteUnitChanged() {
@@ -58,14 +66,14 @@ BlockTransfer::Step BlockTransfer::writeFailed() {
     // A refused request ends here without a word from the frame layer, and
     // the unit may be erased already.
     if (m_connection.lastResult().ok()) m_connection.setResult(m_connection.requestFailure());
-    noteUnitChanged();
-    tellWriteFailed();
-    m_window.setWriteEnabled(true);
+    endFailedWrite();
     m_connection.closePort();
     return Step::Failed;
 }
 
-BlockTransfer::Step BlockTransfer::connectForWrite() {
+BlockTransfer::Step BlockTransfer::connectForWrite() { return connectOrEnd(&DeviceWindow::setWriteEnabled); }
+
+BlockTransfer::Step BlockTransfer::connectOrEnd(void (DeviceWindow::*enableCommand)(bool)) {
     if (m_connection.Connect()) return Step::Done;
     // A port that did not open has been explained; no board was looked for.
     if (!m_connection.portOpenFailed()) {
@@ -75,7 +83,7 @@ BlockTransfer::Step BlockTransfer::connectForWrite() {
     m_connection.closePort();
     m_ui.setProgressPosition(0);
     m_ui.setStatusText(msg::kReady);
-    m_window.setWriteEnabled(true);
+    (m_window.*enableCommand)(true);
     return Step::Failed;
 }
 
@@ -176,44 +184,38 @@ bool BlockTransfer::ReadDevice() {
         return readSteps() == Step::Done;
     } catch (const ECommError& e) {
         m_connection.abandonAfterPortError(e);
-        m_ui.setStatusText(msg::kReadFailedStatus);
-        m_window.setReadEnabled(true);
+        endFailedRead();
         return false;
     }
 }
 
-BlockTransfer::Step BlockTransfer::readSteps() {
-    if (!m_connection.Connect()) {
-        if (!m_connection.portOpenFailed()) {
-            m_ui.setStatusText(msg::kError);
-            m_ui.showMessage(msg::kBoardNotFound);
-        }
-        m_connection.closePort();
+void BlockTransfer::endFailedRead() {
+    m_ui.setStatusText(msg::kReadFailedStatus);
+    m_window.setReadEnabled(true);
+}
+
+BlockTransfer::Step BlockTransfer::readFailed(ReadOutcome outcome) {
+    m_connection.setResult(outcome == ReadOutcome::Damaged
+                               ? DeviceResult{DeviceResultKind::Damaged, {}, cmd::kRead, m_frames.lastAddress()}
+                               : m_connection.requestFailure());
+    if (outcome == ReadOutcome::Damaged) {
         m_ui.setProgressPosition(0);
         m_ui.setStatusText(msg::kReady);
-        m_window.setReadEnabled(true);
-        return Step::Failed;
+        m_ui.showMessage(readErrorText(m_frames.htagCounter()));
     }
+    m_ui.setProgressPosition(0);
+    endFailedRead();
+    m_connection.closePort();
+    return Step::Failed;
+}
+
+BlockTransfer::Step BlockTransfer::readSteps() {
+    if (connectOrEnd(&DeviceWindow::setReadEnabled) == Step::Failed) return Step::Failed;
 
     // Every block lands in a scratch buffer first; the image and the window
     // change only once all of them arrived whole.
     std::array<Byte, kModelRecordSize> record{};
     std::array<Byte, 2> firmware{};
-    const auto failed = [&](ReadOutcome outcome) {
-        m_connection.setResult(outcome == ReadOutcome::Damaged
-                                   ? DeviceResult{DeviceResultKind::Damaged, {}, cmd::kRead, m_frames.lastAddress()}
-                                   : m_connection.requestFailure());
-        if (outcome == ReadOutcome::Damaged) {
-            m_ui.setProgressPosition(0);
-            m_ui.setStatusText(msg::kReady);
-            m_ui.showMessage(readErrorText(m_frames.htagCounter()));
-        }
-        m_ui.setProgressPosition(0);
-        m_ui.setStatusText(msg::kReadFailedStatus);
-        m_window.setReadEnabled(true);
-        m_connection.closePort();
-        return Step::Failed;
-    };
     ResponseBuffer& response = m_connection.responseBuffer();
 
     m_window.setReadEnabled(false);
@@ -224,7 +226,7 @@ BlockTransfer::Step BlockTransfer::readSteps() {
     const bool readConfig = m_image.configImage != m_image.blankBlock;
     if (readConfig) {
         if (const auto r = readFromUnit(m_frames, kConfigAddress, m_configScratch, response); r != ReadOutcome::Ok)
-            return failed(r);
+            return readFailed(r);
     }
 
     m_ui.setProgressPosition(0);
@@ -235,19 +237,19 @@ BlockTransfer::Step BlockTransfer::readSteps() {
     if (readDatabase) {
         if (const auto r = readFromUnit(m_frames, kDatabaseAddress, m_databaseScratch, response);
             r != ReadOutcome::Ok)
-            return failed(r);
+            return readFailed(r);
     }
 
     beginStep(msg::kReading, kSmallFrameProgress);
     m_connection.port().Purge();
     if (const auto r = readFromUnit(m_frames, kModelRecordAddress, record, response); r != ReadOutcome::Ok)
-        return failed(r);
+        return readFailed(r);
     m_ui.setProgressPosition(0);
     m_window.setReadEnabled(true);
     m_ui.setStatusText(msg::kReady);
 
     if (const auto r = readFromUnit(m_frames, kFirmwareVersionAddress, firmware, response); r != ReadOutcome::Ok)
-        return failed(r);
+        return readFailed(r);
 
     // An erased unit answers every block with 0xFF; taken in, that would
     // fill every field with 0xFF characters. The window stays as it was.

@@ -76,14 +76,27 @@ public:
     // After a link error: the user told that writing failed and what the unit
     // may hold, Write1 enabled, the port closed.
     Step writeFailed();
-    // The status and box of a failed write, when the unit may have changed.
-    void tellWriteFailed();
-    // Marks the connection's result as left on a unit that may have changed.
-    void noteUnitChanged();
+    // A port that failed during a write: closed, and the write ended as any
+    // failed write ends.
+    void abandonWrite(const ECommError& error);
 
 private:
     Step writeSteps();
     Step readSteps();
+    // Connect, or say the board is not found and end the command, its menu
+    // item enabled again.
+    Step connectOrEnd(void (DeviceWindow::*enableCommand)(bool));
+    // How every failed write ends: the result marked when the unit may have
+    // changed, the status and box that say so, Write1 enabled again.
+    void endFailedWrite();
+    // The status and box of a failed write, when the unit may have changed.
+    void tellWriteFailed();
+    // Marks the connection's result as left on a unit that may have changed.
+    void noteUnitChanged();
+    // How every failed read ends: its status, Read1 enabled again.
+    void endFailedRead();
+    // A block that did not arrive whole: told when damaged, the read ended, the port closed.
+    Step readFailed(ReadOutcome outcome);
     // Reads back expected.size() bytes and compares; a mismatch is told and
     // leaves the port open.
     Step verify(std::uint32_t address, std::span<const Byte> expected);

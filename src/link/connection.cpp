@@ -33,21 +33,6 @@ private:
     FrameLayer& m_frames;
 };
 
-// The model name as text: the bytes up to the first zero.
-std::string nameText(const std::array<Byte, kModelRecordSize>& record) {
-    const auto begin = record.begin() + model::kName;
-    const auto end = std::find(begin, begin + model::kNameSize, Byte{0});
-    return std::string(begin, end);
-}
-
-// Without leading and trailing blanks and control characters.
-std::string trimmedName(const std::string& name) {
-    const auto keep = [](char c) { return static_cast<unsigned char>(c) > ' '; };
-    const auto first = std::find_if(name.begin(), name.end(), keep);
-    const auto last = std::find_if(name.rbegin(), name.rend(), keep).base();
-    return first < last ? std::string(first, last) : std::string();
-}
-
 } // namespace
 
 std::string firmwareCaption(Byte major, Byte minor) {
@@ -177,17 +162,8 @@ bool Connection::Identify() {
 }
 
 bool Connection::identifyUnit() {
-    UiHooks& ui = hooks();
     closePort();
-    // A port that would not open has been reported; opening it again would
-    // only say so twice.
-    if (!Connect() && (m_openFailed || !Connect())) {
-        ui.setStatusText(msg::kError);
-        closePort();
-        ui.setProgressPosition(0);
-        ui.setStatusText(msg::kReady);
-        return false;
-    }
+    if (!connectForIdentify()) return false;
     m_frames.clearLinkError();
     m_result = {};  // a first connect refused and a second answered is no failure
 
@@ -196,66 +172,13 @@ bool Connection::identifyUnit() {
     std::array<Byte, kModelRecordSize> record{};
     Block config{};
     std::array<Byte, 2> firmware{};
-    const auto failRead = [&](ReadOutcome outcome) {
-        m_result = outcome == ReadOutcome::Damaged ? DeviceResult{DeviceResultKind::Damaged, {}, cmd::kRead, m_frames.lastAddress()}
-                                                   : requestFailure();
-        if (outcome == ReadOutcome::Damaged) showReadError();
-        closePort();
-        return false;
-    };
-
-    ui.setStatusText(msg::kReading);
-    ui.setProgressMax(2);
-    ui.setProgressPosition(0);
-    port().Purge();
-    if (const auto r = readFromUnit(m_frames, kModelRecordAddress, record, m_response); r != ReadOutcome::Ok)
-        return failRead(r);
-
-    ui.setStatusText(msg::kReading);
-    ui.setProgressMax(static_cast<int>(kBlockSize));
-    ui.setProgressPosition(0);
-    port().Purge();
-    if (const auto r = readFromUnit(m_frames, kConfigAddress, config, m_response); r != ReadOutcome::Ok)
-        return failRead(r);
-    const std::uint16_t sum = byteSum(config);
-
-    const bool unprogrammed = isBlank(std::span(record).first(model::kNameSize));
-    if (!unprogrammed) {
-        if (record[model::kSumLow] != (sum & 0xFF) || record[model::kSumHigh] != (sum >> 8)) {
-            ui.setProgressPosition(0);
-            ui.setStatusText(msg::kReady);
-            m_result = {DeviceResultKind::RecordSumMismatch, {}};
-            ui.showMessage(msg::kEepromDataError);
-            closePort();
-            return false;
-        }
-        const std::string name = nameText(record);
-        if (name == "NV800") {
-            m_result = {DeviceResultKind::OldModel, name};
-            ui.showMessage(msg::kOldModel);
-            closePort();
-            m_programEnding = true;
-            m_window.closeMainWindow();
-            return false;
-        }
-        if (trimmedName(name) != model::kModelName) {
-            ui.setProgressPosition(0);
-            ui.setStatusText(msg::kReady);
-            m_result = {DeviceResultKind::WrongModel, name};
-            // The unit's bytes, shown as its code page shows them.
-            ui.showMessage(msg::kWrongModelPrefix + utf8FromUnitText(name));
-            closePort();
-            return false;
-        }
-    }
+    UiHooks& ui = hooks();
+    if (!readForIdentify(msg::kReading, 2, kModelRecordAddress, record)) return false;
+    if (!readForIdentify(msg::kReading, static_cast<int>(kBlockSize), kConfigAddress, config)) return false;
+    if (!acceptModel(judgeModelRecord(record, byteSum(config)))) return false;
 
     ui.setProgressPosition(0);
-    ui.setStatusText(msg::kReady);
-    ui.setProgressMax(2);
-    ui.setProgressPosition(0);
-    port().Purge();
-    if (const auto r = readFromUnit(m_frames, kFirmwareVersionAddress, firmware, m_response); r != ReadOutcome::Ok)
-        return failRead(r);
+    if (!readForIdentify(msg::kReady, 2, kFirmwareVersionAddress, firmware)) return false;
     m_image.setConfigByte(cfg::kFirmwareMajor, firmware[0]);
     m_image.setConfigByte(cfg::kFirmwareMinor, firmware[1]);
 
@@ -268,6 +191,64 @@ bool Connection::identifyUnit() {
     ui.setStatusText(msg::kReady);
     if (m_frames.linkError()) m_result = requestFailure();
     return !m_frames.linkError();
+}
+
+bool Connection::connectForIdentify() {
+    // A port that would not open has been reported; opening it again would
+    // only say so twice.
+    if (Connect() || (!m_openFailed && Connect())) return true;
+    UiHooks& ui = hooks();
+    ui.setStatusText(msg::kError);
+    closePort();
+    ui.setProgressPosition(0);
+    ui.setStatusText(msg::kReady);
+    return false;
+}
+
+bool Connection::readForIdentify(const char* status, int progressMax, std::uint32_t address, std::span<Byte> into) {
+    UiHooks& ui = hooks();
+    ui.setStatusText(status);
+    ui.setProgressMax(progressMax);
+    ui.setProgressPosition(0);
+    port().Purge();
+    const ReadOutcome outcome = readFromUnit(m_frames, address, into, m_response);
+    if (outcome == ReadOutcome::Ok) return true;
+    m_result = outcome == ReadOutcome::Damaged ? DeviceResult{DeviceResultKind::Damaged, {}, cmd::kRead, m_frames.lastAddress()}
+                                               : requestFailure();
+    if (outcome == ReadOutcome::Damaged) showReadError();
+    closePort();
+    return false;
+}
+
+bool Connection::acceptModel(const ModelJudgement& unit) {
+    UiHooks& ui = hooks();
+    switch (unit.verdict) {
+    case ModelVerdict::Ours:
+    case ModelVerdict::Unprogrammed:
+        return true;
+    case ModelVerdict::SumMismatch:
+        ui.setProgressPosition(0);
+        ui.setStatusText(msg::kReady);
+        m_result = {DeviceResultKind::RecordSumMismatch, {}};
+        ui.showMessage(msg::kEepromDataError);
+        break;
+    case ModelVerdict::Refused:
+        m_result = {DeviceResultKind::OldModel, unit.name};
+        ui.showMessage(msg::kOldModel);
+        closePort();
+        m_programEnding = true;
+        m_window.closeMainWindow();
+        return false;
+    case ModelVerdict::OtherModel:
+        ui.setProgressPosition(0);
+        ui.setStatusText(msg::kReady);
+        m_result = {DeviceResultKind::WrongModel, unit.name};
+        // The unit's bytes, shown as its code page shows them.
+        ui.showMessage(msg::kWrongModelPrefix + utf8FromUnitText(unit.name));
+        break;
+    }
+    closePort();
+    return false;
 }
 
 bool Connection::SendReset() {

@@ -11,6 +11,7 @@
 #include "link/frame_layer.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -108,6 +109,11 @@ public:
 
 private:
     bool identifyUnit();
+    bool connectForIdentify();
+    // One block of identification; a failed read is told and closes the port.
+    bool readForIdentify(const char* status, int progressMax, std::uint32_t address, std::span<Byte> into);
+    // Says why a unit that is not ours is refused, and closes the port.
+    bool acceptModel(const ModelJudgement& unit);
     std::string portsFolder();
     bool sendResetText();
     void showReadError();

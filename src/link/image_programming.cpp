@@ -22,10 +22,7 @@ bool ImageProgramming::WriteImage(const ProgramImage& image, const std::string& 
     try {
         return writeSteps(fileName) == Step::Done;
     } catch (const ECommError& e) {
-        m_connection.abandonAfterPortError(e);
-        m_transfer.noteUnitChanged();
-        m_transfer.tellWriteFailed();
-        m_connection.window().setWriteEnabled(true);
+        m_transfer.abandonWrite(e);
         return false;
     }
 }

@@ -5,6 +5,7 @@
 
 #include "common/ui_hooks.h"
 #include "config/editing_rules.h"
+#include "config/unit_model.h"
 #include "shell/capcode_fields.h"
 #include "shell/code_list_items.h"
 #include "shell/unit_text_guard.h"
@@ -34,9 +35,7 @@ std::string bytesOf(const QString& text) { return unitBytesOf(text); }
 
 QString textOf(const std::string& bytes) { return textOfUnitBytes(bytes); }
 
-QString keyName(int key) {
-    return key < 16 ? QString::number(key + 1) : QStringLiteral("F%1").arg(key - 15);
-}
+QString keyName(int key) { return QString::fromStdString(keyLabel(key)); }
 
 // Some platforms report the Delete key with the character DEL. It edits the
 // text rather than typing into it, so the character filter lets it through.
@@ -50,11 +49,7 @@ void showPosition(QComboBox* list, int position) {
 
 } // namespace
 
-KeyPage pageOfKey(int key) {
-    if (key < 8) return KeyPage::Database1;
-    if (key < 16) return KeyPage::Database2;
-    return KeyPage::FunctionKeys;
-}
+KeyPage pageOfKey(int key) { return static_cast<KeyPage>(keyPageOf(key)); }
 
 int nextCapcodeKey(int key) { return (key + 1) % kKeyCount; }
 
@@ -69,11 +64,12 @@ void KeyPages::build(QTabWidget& tabs, QWidget& database1, QWidget& database2, Q
     m_pages[0] = &database1;
     m_pages[1] = &database2;
     m_pages[2] = &functionKeys;
-    m_groups[0] = buildRows(database1, 0, 8, 385);
+    const auto& spans = kUnitModel.keyPages;
+    m_groups[0] = buildRows(database1, spans[0].firstKey, spans[0].keyCount, 385);
     m_groups[0]->setObjectName(QStringLiteral("grpKeys1"));
-    m_groups[1] = buildRows(database2, 8, 8, 385);
+    m_groups[1] = buildRows(database2, spans[1].firstKey, spans[1].keyCount, 385);
     m_groups[1]->setObjectName(QStringLiteral("grpKeys2"));
-    m_groups[2] = buildRows(functionKeys, 16, 3, 182);
+    m_groups[2] = buildRows(functionKeys, spans[2].firstKey, spans[2].keyCount, 182);
     m_groups[2]->setObjectName(QStringLiteral("grpKeysF"));
 }
 

@@ -8,6 +8,7 @@
 #include "support/child_process.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -311,7 +312,9 @@ TEST_P(CliSignals, StopBeforeTheEraseOrFinishTheUnitAfterIt) {
     });
     const unsigned start = requests(rig);
     const ScratchFolder backups;
-    Started p = startProgram({"--ports-dir", rig.ports.str(), "write", "--backup-dir", backups.str(), "--port", "COM1", table},
+    const std::string log = rig.file("units.log");
+    Started p = startProgram({"--ports-dir", rig.ports.str(), "write", "--backup-dir", backups.str(), "--log", log, "--port",
+                              "COM1", table},
                              rig.file("out.txt"));
     if (!waitForRequests(rig, start + c.atRequest)) {
         ::kill(p.pid, SIGKILL);
@@ -323,12 +326,16 @@ TEST_P(CliSignals, StopBeforeTheEraseOrFinishTheUnitAfterIt) {
     const std::string out = readText(p.out);
     EXPECT_NE(out.find("PORT"), std::string::npos) << out;  // the summary
     EXPECT_EQ(rig.unitBytes(0, kDatabaseAddress, kBlockSize), c.written ? databaseOf(table) : before) << out;
+    const auto record = nlohmann::json::parse(readText(log));
+    EXPECT_EQ(record["result"], c.written ? "ok" : "stopped") << out;
     if (c.written) {
         EXPECT_EQ(rig.run({"verify", "--port", "COM1", table}).code, 0);
     }
 }
 
-TEST(CliSignalsTwice, ASecondCtrlCStopsAtOnceAndSaysWhatEachUnitWasDoing) {
+// A supervisor signals the program and its process group: one request
+// arrives twice within milliseconds, and counts once.
+TEST(CliSignalsTwice, TwoSignalsTogetherAreOneAndTheUnitIsFinishedAndLogged) {
     CliRig rig;
     const std::string table = changedTable(rig);
     rig.unit(0).withUnit([](sim::SimulatedUnit& u) {
@@ -336,22 +343,111 @@ TEST(CliSignalsTwice, ASecondCtrlCStopsAtOnceAndSaysWhatEachUnitWasDoing) {
         return 0;
     });
     const unsigned start = requests(rig);
-    Started p = startProgram({"--ports-dir", rig.ports.str(), "write", "--no-backup", "--port", "COM1", table},
+    const std::string log = rig.file("units.log");
+    Started p = startProgram({"--ports-dir", rig.ports.str(), "write", "--no-backup", "--log", log, "--port", "COM1", table},
                              rig.file("out.txt"));
     ASSERT_TRUE(waitForRequests(rig, start + 7));  // past the erase (the 6th)
     ::kill(p.pid, SIGINT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::kill(p.pid, SIGINT);
+    EXPECT_EQ(exitStatusOf(p.pid), 130) << readText(p.out);
+    EXPECT_EQ(rig.unitBytes(0, kDatabaseAddress, kBlockSize), databaseOf(table)) << readText(p.out);
+    EXPECT_EQ(nlohmann::json::parse(readText(log))["result"], "ok");
+}
+
+// A stop at once needs a request a second after the first; while a unit is
+// erased it first warns, and a stop at once still logs the unit as erased.
+TEST(CliSignalsTwice, ALaterRequestWarnsWhileAUnitIsErasedAndTheNextStopsAtOnceWithItsRecord) {
+    CliRig rig;
+    const std::string table = changedTable(rig);
+    rig.unit(0).withUnit([](sim::SimulatedUnit& u) {
+        u.faults().byteDelayMs = 1;
+        return 0;
+    });
+    const unsigned start = requests(rig);
+    const std::string log = rig.file("units.log");
+    Started p = startProgram({"--ports-dir", rig.ports.str(), "write", "--no-backup", "--log", log, "--port", "COM1", table},
+                             rig.file("out.txt"));
+    ASSERT_TRUE(waitForRequests(rig, start + 7));
+    ::kill(p.pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ::kill(p.pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ::kill(p.pid, SIGTERM);
     const auto stopped = std::chrono::steady_clock::now();
-    EXPECT_EQ(exitStatusOf(p.pid), 130);
+    EXPECT_EQ(exitStatusOf(p.pid), 143);
     // At once: well before the write's remaining seconds.
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
     const std::string out = readText(p.out);
+    EXPECT_NE(out.find("COM1 would be left erased: press Ctrl+C again to stop anyway"), std::string::npos) << out;
     EXPECT_NE(out.find("COM1: erased and being written"), std::string::npos) << out;
+    const auto record = nlohmann::json::parse(readText(log));
+    EXPECT_EQ(record["result"], "stopped");
+    EXPECT_EQ(record["command"], "write");
+    EXPECT_NE(record["unit_state"].get<std::string>().find("write it again"), std::string::npos) << record.dump();
 }
+
+// The program's outputs go into a pipe whose reader leaves (a closed SSH
+// session, "| head -1"): no SIGPIPE ends it; the unit is finished as after
+// Ctrl+C, logged, and the status says the output was lost.
+struct ClosedOutputCase {
+    const char* name;
+    unsigned atRequest;  // 6 in the backup; 12 after the erase
+    bool written;
+};
+
+class CliClosedOutput : public ::testing::TestWithParam<ClosedOutputCase> {};
+
+TEST_P(CliClosedOutput, AReaderThatLeavesStopsTheUnitsSafelyAndTheirRecordsAreWritten) {
+    const ClosedOutputCase& c = GetParam();
+    CliRig rig;
+    const std::string table = changedTable(rig);
+    const auto before = rig.unitBytes(0, kDatabaseAddress, kBlockSize);
+    rig.unit(0).withUnit([](sim::SimulatedUnit& u) {
+        u.faults().byteDelayMs = 1;
+        return 0;
+    });
+    const unsigned start = requests(rig);
+    const ScratchFolder backups;
+    const std::string log = rig.file("units.log");
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const std::vector<std::string> args{"--ports-dir", rig.ports.str(), "write", "--backup-dir", backups.str(),
+                                        "--log",       log,             "--port", "COM1",       table};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeEnds[1], 1);
+        ::dup2(pipeEnds[1], 2);
+        ::close(pipeEnds[0]);
+        std::vector<char*> argv{const_cast<char*>(NV820_PROGRAM)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(NV820_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    const bool reached = waitForRequests(rig, start + c.atRequest);
+    ::close(pipeEnds[0]);
+    if (!reached) ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(reached);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 141);
+    EXPECT_EQ(rig.unitBytes(0, kDatabaseAddress, kBlockSize), c.written ? databaseOf(table) : before);
+    const auto record = nlohmann::json::parse(readText(log));
+    EXPECT_EQ(record["result"], c.written ? "ok" : "stopped") << record.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, CliClosedOutput,
+                         ::testing::Values(ClosedOutputCase{"DuringTheBackup", 6, false},
+                                           ClosedOutputCase{"AfterTheErase", 12, true}),
+                         [](const ::testing::TestParamInfo<ClosedOutputCase>& c) { return std::string(c.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Units, CliSignals,
                          ::testing::Values(SignalCase{"InterruptDuringTheBackup", SIGINT, 6, 130, false},
+                                           SignalCase{"HangUpDuringTheBackup", SIGHUP, 6, 129, false},
+                                           SignalCase{"HangUpAfterTheErase", SIGHUP, 12, 129, true},
                                            SignalCase{"TerminateDuringTheBackup", SIGTERM, 6, 143, false},
                                            SignalCase{"TerminateAfterTheErase", SIGTERM, 12, 143, true},
                                            SignalCase{"InterruptAfterTheErase", SIGINT, 12, 130, true}),
@@ -432,8 +528,9 @@ TEST(CliRecords, JsonNamesEachUnitsResultKindAndTheLogKeepsALinePerUnit) {
     EXPECT_EQ(doc["exit"], 1);
     EXPECT_EQ(doc["units"][0]["result"], "ok");
     EXPECT_EQ(doc["units"][1]["result"], "refused");
-    // A refused erase may have begun: told as the window tells it.
-    EXPECT_NE(doc["units"][1]["unit_state"].get<std::string>().find("write it again"), std::string::npos);
+    // The unit said it did not erase: its memory is as it was.
+    EXPECT_EQ(doc["units"][1]["unit_state"], "as it was (nothing written)");
+    EXPECT_EQ(doc["units"][0]["model"], "NV820Dizi");
     EXPECT_TRUE(doc["units"][1]["seconds"].is_number());
 
     ASSERT_EQ(rig.run({"write", "--no-backup", "--log", log, "--port", "COM1", table}).code, 0);
@@ -444,6 +541,28 @@ TEST(CliRecords, JsonNamesEachUnitsResultKindAndTheLogKeepsALinePerUnit) {
     EXPECT_EQ(records[2]["command"], "write");
     EXPECT_EQ(records[2]["result"], "ok");
     EXPECT_EQ(records[2]["port"], "COM1");
+}
+
+// An adapter re-plugged after the station started gets another device: the
+// station follows the COM name to it, and no longer probes the old one.
+TEST(CliStation, TheComNameIsResolvedBeforeEveryProbe) {
+    sim::Faults deaf;
+    deaf.ignoreHandshake = true;
+    CliRig rig({deaf, sim::Faults{}});  // COM1 leads to a unit that never answers, COM2 to a healthy one
+    const std::string table = rig.file("unit.tbl");
+    ASSERT_EQ(rig.run({"read", "--port", "COM2", "-o", table}).code, 0);
+    const std::string log = rig.file("station.log");
+    Started p = startProgram({"--ports-dir", rig.ports.str(), "write", "--station", "--no-backup", "--log", log, "--port",
+                              "COM1", table},
+                             rig.file("station.txt"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    rig.ports.linkPort("COM1", rig.unit(1).slavePath());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(fs::exists(log) && !readText(log).empty()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(p.pid, SIGINT);
+    EXPECT_EQ(exitStatusOf(p.pid), 130) << readText(p.out);
+    EXPECT_NE(readText(log).find("\"result\":\"ok\""), std::string::npos) << readText(p.out);
 }
 
 TEST(CliStation, ProgramsEachUnitThatAnswersOnceAndEndsOnCtrlC) {

@@ -22,6 +22,11 @@
 // and "...", leaves pieces the program must compose from its literals, so a
 // row worded after a text the code no longer shows fails, naming the row.
 
+#include "config/editing_messages.h"
+#include "link/connection.h"
+#include "link/frame_layer.h"
+#include "link/image_programming.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -305,9 +310,11 @@ TEST(UserGuideMessages, TheReadingFindsTheKnownKindsOfText) {
     // empty or broken reading cannot pass as "nothing missing".
     std::set<std::string> found;
     for (const ShownText& t : shownTexts()) found.insert(t.text);
-    for (const char* known : {"EEPROMs data Error !", "Canned message length to be smaller 80 letter  !",
-                              " Ready", "Please open file first !", "Password Error!",
-                              " failed: the port could not be opened (", "Save Error!"})
+    // Where the code keeps a text in a table of its own, the text comes from
+    // there; the rest stand in .cpp files and the window's Qt headers.
+    for (const char* known : {nv::msg::kEepromDataError, nv::kMessageTooLongMessage, nv::msg::kReady,
+                              nv::msg::kOpenFileFirst, "Password Error!", " failed: the port could not be opened (",
+                              "Save Error!"})
         EXPECT_EQ(found.count(known), 1u) << known;
     EXPECT_EQ(found.count("Mint_Owl"), 0u) << "the password is no message";
 }
