@@ -4,6 +4,7 @@
 
 #include "cli/cli_context.h"
 #include "cli/exit_code.h"
+#include "cli/help_texts.h"
 #include "cli/interrupts.h"
 #include "common/version.h"
 #include "link/port_names.h"
@@ -64,9 +65,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         ->option_text("WHERE")
         ->check(nonEmptyName());
     app.add_flag("--no-records", context.noRecords, "Keep no record of the units");
-    CLI::Option* portsDirOption = app.add_option("--ports-dir", portsDir,
-                   "Where COM1..COM16 resolve (default ~/.config/nv820-zeda/ports, then /dev/ttyS0..15)")->check(nonEmptyName())
-        ->option_text("DIR");
+    CLI::Option* portsDirOption = help::addPortsDirOption(app, portsDir);
 
     addPortsCommand(app, context, action);
     addIdentifyCommand(app, context, action);
@@ -97,7 +96,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 
     for (CLI::App* sub : app.get_subcommands()) context.command = sub->get_name();
-    const bool portsDirGiven = portsDirOption->count() > 0;
+    const bool portsDirGiven = portsDirOption != nullptr && portsDirOption->count() > 0;
     try {
         if (portsDirGiven) {
             std::error_code ec;

@@ -5,6 +5,7 @@
 
 #include "cli/backups.h"
 #include "cli/cli_context.h"
+#include "cli/help_texts.h"
 #include "cli/image_records.h"
 #include "cli/interrupts.h"
 #include "cli/json_text.h"
@@ -65,8 +66,7 @@ std::string hexAddress(std::uint32_t address) {
 
 void portOption(CLI::App* sub, std::vector<std::string>& ports, bool several) {
     CLI::Option* option = sub->add_option("--port,-p", ports,
-                                          several ? "A unit's port: COM1..COM16 or a device path; repeat for several units"
-                                                  : "The unit's port: COM1..COM16 or a device path");
+                                          several ? help::kSeveralPorts : help::kOnePort);
     option->required();
     if (several)
         option->take_all()->allow_extra_args(false);
@@ -240,7 +240,7 @@ void addProgramImage(CLI::App& app, CliContext& context, CommandAction& action) 
     sub->add_flag("--no-backup", o->noBackup, "Do not read and save the units' image areas first");
     sub->add_flag("--repair", o->repair,
                   "Also program a unit whose model record names another model or does not check out (never an NV800)");
-    sub->add_option("--backup-dir", o->backupDir, "Where the backups go (default ~/.local/share/nv820-zeda/backups)")
+    sub->add_option("--backup-dir", o->backupDir, help::kBackupDir)
         ->check(nonEmptyName())
         ->option_text("DIR");
     sub->add_option("--log", context.logPath, "Append one JSON line per unit programmed to FILE")

@@ -53,7 +53,7 @@ const std::set<std::string> kNotShown = {
     "kPassword",   "kSaveFilter",  "kOpenFilter",      "kIdentifier",   "kResetText",
     "kByteOrderMark", "kRegisterSettingsFileName", "kKeyCsvHeader", "kAppTitle",
     "kUnknownFrequencyText", "kComPortKey", "kGeometryKey", "kMaximizedKey", "kLetters",
-    "kDefaultPlatform",
+    "kDefaultPlatform", "kOnePort", "kSeveralPorts", "kBackupDir",
 };
 
 // Tables whose rows carry shown texts among their other values.
