@@ -194,7 +194,7 @@ TEST_F(DeviceCommands, CorruptedReadBackIsReportedWithThePortLeftOpen) {
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[0], msg::kEepromDataError);
     EXPECT_EQ(std::vector(texts.begin() + 2, texts.end()),
-              (std::vector<std::string>{"Read Error! Htag = 135", msg::kWriteFailedAfterErase}));
+              (std::vector<std::string>{"Read Error! Htag = 135", msg::kConfigReadBackDiffers}));
     EXPECT_TRUE(window->commPort().IsOpen());
     EXPECT_TRUE(named<QAction>(*window, "Write1")->isEnabled());
     EXPECT_FALSE(named<QPushButton>(*window, "btReset")->isEnabled());
