@@ -9,6 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config libudev-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev umockdev
+  poppler-utils           # pdftotext: the site sheet PDF test reads its words back
   libcli11-dev nlohmann-json3-dev
   xvfb xauth
   clang libclang-rt-dev   # the fuzz targets: clang's libFuzzer and sanitizer runtimes

@@ -69,6 +69,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     addVerifyCommand(app, context, action);
     addDiffCommand(app, context, action);
     addShowCommand(app, context, action);
+    addSheetCommand(app, context, action);
     addCsvCommands(app, context, action);
     addProgramImageCommand(app, context, action);
     addResetCommand(app, context, action);

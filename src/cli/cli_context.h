@@ -55,6 +55,7 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action);
 void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action);
 void addDiffCommand(CLI::App& app, CliContext& context, CommandAction& action);
 void addShowCommand(CLI::App& app, CliContext& context, CommandAction& action);
+void addSheetCommand(CLI::App& app, CliContext& context, CommandAction& action);
 void addCsvCommands(CLI::App& app, CliContext& context, CommandAction& action);
 void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& action);
 void addResetCommand(CLI::App& app, CliContext& context, CommandAction& action);

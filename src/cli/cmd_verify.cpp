@@ -2,8 +2,8 @@
 // the model record a write of it leaves.
 
 #include "cli/cli_context.h"
-#include "cli/field_diff.h"
 #include "cli/json_text.h"
+#include "report/field_diff.h"
 #include "cli/table_io.h"
 #include "cli/unit_records.h"
 #include "cli/unit_runner.h"

@@ -62,7 +62,7 @@ const std::set<std::string> kShownTables = {"kReadOrder"};
 // Folders of the programs a user meets: the window and nv820. The simulated
 // unit is a test and training aid with texts of its own.
 const std::vector<std::string> kShownFolders = {"src/common", "src/config", "src/link",
-                                                "src/synth",  "src/shell",  "src/cli"};
+                                                "src/synth",  "src/shell",  "src/cli",  "src/report"};
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
