@@ -46,9 +46,7 @@ ProgramImage loadedImage(CliContext& context, const std::string& file, bool allo
     if (loaded.status == ImageFileStatus::FileError)
         throw CliError(ExitCode::BadInput, file + ": cannot be read (missing, not a plain file, or over " +
                                                std::to_string(kMaxImageFileSize / (1024 * 1024)) + " MB)");
-    if (firstLineHoldsData(readTextFile(file)))
-        context.err << file << ": warning: the first line holds a data record, which is read as the file's header "
-                               "and not programmed; put a header (S0) line first if its bytes belong in the image\n";
+    if (loaded.headerHoldsData) context.err << file << ": warning: " << kHeaderHoldsData << "\n";
     if (loaded.status == ImageFileStatus::NoData || image.ImageByteCount == 0)
         throw CliError(ExitCode::BadInput, file + ": holds no data for the image area; is it an S29 image file?");
     if (loaded.skippedRecords > 0 && !allowSkipped)

@@ -45,15 +45,4 @@ std::string imageAsS2Records(const S29Image& bytes) {
     return text;
 }
 
-bool firstLineHoldsData(std::string_view text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty()) return line.size() >= 2 && line[0] == 'S' && line[1] >= '1' && line[1] <= '3';
-        start = end + 1;
-    }
-    return false;
-}
-
 } // namespace nv::cli

@@ -8,14 +8,9 @@
 #include "config/image_file.h"
 
 #include <string>
-#include <string_view>
 
 namespace nv::cli {
 
 std::string imageAsS2Records(const S29Image& bytes);
-
-// Whether the first line that holds anything is a data record (S1, S2 or
-// S3): the loader takes that line as the header and does not read it.
-bool firstLineHoldsData(std::string_view text);
 
 } // namespace nv::cli

@@ -1,11 +1,48 @@
 #include "common/instance_lock.h"
 
+#include "common/home_folder.h"
+
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nv {
+
+namespace {
+
+// A folder of the user's own: made when missing, and then only used when it
+// is a real folder the user owns that nobody else may write to.
+bool ownFolder(const std::filesystem::path& folder) {
+    ::mkdir(folder.c_str(), 0700);
+    struct stat found {};
+    return ::lstat(folder.c_str(), &found) == 0 && S_ISDIR(found.st_mode) && found.st_uid == ::geteuid() &&
+           (found.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+} // namespace
+
+std::string folderLockPath(const std::string& folder, const std::string& name) {
+    struct stat identity {};
+    if (::stat(folder.c_str(), &identity) != 0 || !S_ISDIR(identity.st_mode)) return {};
+    std::filesystem::path base;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/')
+        base = runtime;
+    else if (const auto home = homeFolder())
+        base = *home / ".cache";
+    else
+        return {};
+    const std::filesystem::path locks = base / "nv820-zeda";
+    if (!ownFolder(base) || !ownFolder(locks)) return {};
+    char id[64];
+    std::snprintf(id, sizeof id, ".%llx-%llx.lock", static_cast<unsigned long long>(identity.st_dev),
+                  static_cast<unsigned long long>(identity.st_ino));
+    return (locks / (name + id)).string();
+}
 
 struct InstanceLock::Handle {
     int fd = -1;

@@ -2,13 +2,16 @@
 
 #include "common/wide_text_win32.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
 namespace nv {
 
 namespace {
 
-// The lock lies in the user's own folder beside their tables: hidden as the
-// system's own files are, so Explorer leaves it out even where hidden files
-// are shown.
+// The lock is no file of the user's: hidden as the system's own files are,
+// so Explorer leaves it out even where hidden files are shown.
 constexpr DWORD kLockAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 // A file left by a copy that could not delete it (Windows gives the
@@ -23,6 +26,27 @@ void hide(HANDLE file) {
 }
 
 } // namespace
+
+std::string folderLockPath(const std::string& folder, const std::string& name) {
+    const HANDLE handle = CreateFileW(wideFromUtf8(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    BY_HANDLE_FILE_INFORMATION identity{};
+    const bool known = GetFileInformationByHandle(handle, &identity) != 0;
+    CloseHandle(handle);
+    if (!known || (identity.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {};
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    if (local == nullptr || local[0] == L'\0') return {};
+    const std::filesystem::path locks = std::filesystem::path(local) / L"nv820-zeda" / L"locks";
+    std::error_code error;
+    std::filesystem::create_directories(locks, error);
+    if (error) return {};
+    char id[64];
+    std::snprintf(id, sizeof id, ".%08lx-%08lx%08lx.lock", static_cast<unsigned long>(identity.dwVolumeSerialNumber),
+                  static_cast<unsigned long>(identity.nFileIndexHigh), static_cast<unsigned long>(identity.nFileIndexLow));
+    const std::u8string path = (locks / (std::filesystem::path(wideFromUtf8(name)) += id)).u8string();
+    return {path.begin(), path.end()};
+}
 
 struct InstanceLock::Handle {
     HANDLE file = INVALID_HANDLE_VALUE;

@@ -103,9 +103,10 @@ ImageFileResult loadImageText(std::string_view text, ProgramImage& image) {
     // that was loaded before as it was.
     ProgramImage loaded;
     const std::size_t skipped = parseImageText(text, loaded);
-    if (loaded.ImageByteCount == 0) return {ImageFileStatus::NoData, skipped};
+    const bool headerHoldsData = firstLineHoldsData(text);
+    if (loaded.ImageByteCount == 0) return {ImageFileStatus::NoData, skipped, headerHoldsData};
     image = loaded;
-    return {ImageFileStatus::Loaded, skipped};
+    return {ImageFileStatus::Loaded, skipped, headerHoldsData};
 }
 
 ImageFileResult loadImageFile(const std::filesystem::path& path, ProgramImage& image) {
@@ -128,6 +129,17 @@ ImageFileResult loadImageFile(const std::filesystem::path& path, ProgramImage& i
     if (in.bad() || !in.eof()) return {};
 
     return loadImageText(text, image);
+}
+
+bool firstLineHoldsData(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        if (!line.empty()) return line.size() >= 2 && line[0] == 'S' && line[1] >= '1' && line[1] <= '3';
+        start = end + 1;
+    }
+    return false;
 }
 
 std::string skippedRecordsText(std::size_t count) {

@@ -59,7 +59,19 @@ enum class ImageFileStatus {
 struct ImageFileResult {
     ImageFileStatus status = ImageFileStatus::FileError;
     std::size_t skippedRecords = 0;
+    // The first line that holds anything is a data record (S1, S2 or S3):
+    // read as the header, its bytes are not in the image.
+    bool headerHoldsData = false;
 };
+
+// Whether the first line that holds anything is a data record (S1, S2 or
+// S3): the loader takes that line as the header and does not read it.
+bool firstLineHoldsData(std::string_view text);
+
+// What the user is told when the header line is a data record.
+inline constexpr const char* kHeaderHoldsData =
+    "the first line holds a data record, which is read as the file's header and not programmed; put a header (S0) "
+    "line first if its bytes belong in the image";
 
 // The text of an image file into image, which changes only when the text
 // yields at least one data byte.

@@ -30,7 +30,7 @@ std::string tableBytesProblem(std::span<const Byte> bytes) {
     const bool nameOk = std::equal(name.begin(), name.end(), record.begin() + model::kName);
     const bool sumOk = record[model::kSumLow] == (sum & 0xFF) && record[model::kSumHigh] == (sum >> 8);
     if (nameOk && sumOk) return {};
-    return std::string("damaged: its model record does not match its configuration (") +
+    return std::string(kTableDamaged) + "its model record does not match its configuration (" +
            (nameOk ? "sum" : "model name") + "). Use a backup, or read the unit again";
 }
 
@@ -52,6 +52,11 @@ std::string tableFileProblem(const fs::path& path) {
         return sizeProblem(ec || size < bytes.size() ? bytes.size() : size);
     }
     return tableBytesProblem(bytes);
+}
+
+std::string tableFileDamage(const fs::path& path) {
+    std::string problem = tableFileProblem(path);
+    return problem.starts_with(kTableDamaged) ? problem : std::string();
 }
 
 } // namespace nv

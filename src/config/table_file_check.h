@@ -21,4 +21,12 @@ std::string tableBytesProblem(std::span<const Byte> bytes);
 // bytes and one.
 std::string tableFileProblem(const std::filesystem::path& path);
 
+// How tableFileProblem begins for a file of a table's size whose model record
+// does not match its configuration.
+inline constexpr const char* kTableDamaged = "damaged: ";
+
+// tableFileProblem when it is that damage, else "": a file that a table's
+// Open loads whole although the command-line tool refuses it.
+std::string tableFileDamage(const std::filesystem::path& path);
+
 } // namespace nv

@@ -7,6 +7,15 @@ namespace nv {
 
 namespace {
 constexpr int kBlockProgress = static_cast<int>(kBlockSize);
+
+// The notice for a block of the table that was acknowledged but did not read
+// back as written; null for the image area, whose notices already say it.
+const char* readBackNotice(std::uint32_t address) {
+    if (address == kConfigAddress) return msg::kConfigReadBackDiffers;
+    if (address == kDatabaseAddress) return msg::kDatabaseReadBackDiffers;
+    if (address == kModelRecordAddress) return msg::kModelRecordReadBackDiffers;
+    return nullptr;
+}
 } // namespace
 
 BlockTransfer::BlockTransfer(Connection& connection)
@@ -109,6 +118,10 @@ BlockTransfer::Step BlockTransfer::verify(std::uint32_t address, std::span<const
     m_connection.setResult({outcome == ReadOutcome::Ok ? DeviceResultKind::ReadBackDiffers : DeviceResultKind::Damaged, {},
                             cmd::kRead, address});
     noteUnitChanged();
+    // The block was acknowledged: what the unit holds is no longer what the
+    // notice for a failed request says.
+    if (const char* notice = readBackNotice(address); notice != nullptr && m_failureNotice != nullptr)
+        unitMayHold(notice);
     m_ui.showMessage(readErrorText(m_frames.htagCounter()));
     m_window.setWriteEnabled(true);
     m_ui.setProgressPosition(0);

@@ -35,6 +35,19 @@ inline constexpr const char* kWriteFailedAfterConfig =
 inline constexpr const char* kWriteFailedAfterDatabase =
     "Writing failed part way.\n"
     "The unit holds the new configuration and pager database but no model record: write again before using it.";
+// What a block acknowledged but read back otherwise (or damaged) leaves: that
+// block may be wrong, the blocks before it are right, those after it missing.
+inline constexpr const char* kConfigReadBackDiffers =
+    "Writing failed: the configuration did not read back as written.\n"
+    "The unit may now hold a wrong configuration and no pager database: write again before using it.";
+inline constexpr const char* kDatabaseReadBackDiffers =
+    "Writing failed: the pager database did not read back as written.\n"
+    "The unit holds the new configuration, a pager database that may be wrong and no model record: write again "
+    "before using it.";
+inline constexpr const char* kModelRecordReadBackDiffers =
+    "Writing failed: the model record did not read back as written.\n"
+    "The unit holds the new configuration and pager database, and a model record that may be wrong: write again "
+    "before using it.";
 // The status bar after a Read that did not finish: the window shows what it
 // showed before.
 inline constexpr const char* kReadFailedStatus = " Read failed: the window is unchanged";

@@ -1,7 +1,9 @@
 #include "shell/capcode_fields.h"
 
 #include "common/ui_hooks.h"
+#include "config/editing_messages.h"
 #include "config/editing_rules.h"
+#include "shell/cut_paste_guard.h"
 #include "widgets/control_events.h"
 
 #include <QLineEdit>
@@ -14,6 +16,12 @@ CapcodeFields::CapcodeFields(UnitImage& image, MessageBoxes& boxes, ControlEvent
 
 void CapcodeFields::enter(QObject* sender) {
     if (auto* field = qobject_cast<QLineEdit*>(sender)) field->clear();
+}
+
+void CapcodeFields::refuseCutPastes(QLineEdit& field) {
+    refuseCutInsertions(field, [this] {
+        m_boxes.showBox(kCapcodeTooLongMessage, kWarningCaption, BoxIcon::Stop, BoxButtons::RetryCancel);
+    });
 }
 
 bool CapcodeFields::guardKey(QObject* sender, QChar& key) {

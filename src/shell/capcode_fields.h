@@ -33,6 +33,9 @@ public:
     // Turns every key into a Backspace once the text is too long; returns
     // whether it took the key.
     bool guardKey(QObject* sender, QChar& key);
+    // A paste or drop the field's maximum length would cut is undone whole,
+    // with the message a text grown too long gets.
+    void refuseCutPastes(QLineEdit& field);
     // The leave rule of the field holding fieldIndex (a key 0..18,
     // kLedCapcodeIndex or kTimeoutCapcodeIndex).
     void leave(QObject* sender, int fieldIndex);

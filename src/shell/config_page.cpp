@@ -208,6 +208,8 @@ void ConfigPage::bind() {
     m_events.bind(m_ledCapcode, capcode);
     capcode.exit = [this](QObject* sender) { m_capcodes.leave(sender, kTimeoutCapcodeIndex); };
     m_events.bind(m_timeoutCapcode, capcode);
+    for (QLineEdit* field : {m_ledCapcode, m_timeoutCapcode})
+        if (field != nullptr) m_capcodes.refuseCutPastes(*field);
 
     ControlHandlers leave;
     leave.exit = [this](QObject*) { applyHeadText(m_image, HeadText::Led, bytesOf(m_ledText->text())); };

@@ -176,7 +176,10 @@ void KeyPages::bind() {
     const ControlHandlers canned = click([this](QObject* sender) { cannedClick(sender); });
 
     for (int k = 0; k < kKeyCount; ++k) {
-        edtAddr.with(k, [&](QLineEdit& c) { m_events.bind(&c, address); });
+        edtAddr.with(k, [&](QLineEdit& c) {
+            m_events.bind(&c, address);
+            m_capcodes.refuseCutPastes(c);
+        });
         cboType.with(k, [&](QComboBox& c) { m_events.bind(&c, type); });
         cboFunBit.with(k, [&](QComboBox& c) { m_events.bind(&c, funBit); });
         chkCan.with(k, [&](QCheckBox& c) { m_events.bind(&c, canned); });

@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -243,6 +244,8 @@ private:
     // The question's Save: to the file it names, or, for "Untitled", Save's.
     bool saveNamedTableFile();
     bool writeTableFile(const std::string& path);
+    // Whether a table the command-line tool calls damaged may be loaded: asks.
+    bool mayOpenDamagedTable(const std::filesystem::path& path);
     // After a Write of the table image ended in "Transmit Success!", and after a Read.
     void unitHoldsTheEdits();
     void unitWasRead();

@@ -149,7 +149,11 @@ void TForm1::unitHoldsTheEdits() {
     updateUnsavedMark();
 }
 
-void TForm1::unitWasRead() { m_unsaved.read(nv::editableContent(m_image)); }
+void TForm1::unitWasRead() {
+    m_unsaved.read(nv::editableContent(m_image));
+    // As after a Write: "Untitled" without a mark before "Read Sucess!" shows.
+    updateUnsavedMark();
+}
 
 // --------------------------------------------------------------- remembered
 

@@ -44,13 +44,22 @@ void TForm1::LoadImageFile() {
         m_prompter.showBox(kFileErrorMessage, kFileErrorCaption, nv::BoxIcon::None, nv::BoxButtons::OkCancel);
         return;
     }
+    // As the command-line tool warns: a file without its header line loses
+    // its first data record to the header.
+    const std::u8string name = pathOf(*chosen).filename().u8string();
+    const std::string headerNote =
+        result.headerHoldsData ? std::string(name.begin(), name.end()) + ": " + nv::kHeaderHoldsData + "." : "";
     if (result.status == nv::ImageFileStatus::NoData) {
-        m_prompter.showBox(nv::kImageWithoutData, nv::kAppTitle, nv::BoxIcon::Warning, nv::BoxButtons::Ok);
+        m_prompter.showBox(headerNote.empty() ? std::string(nv::kImageWithoutData)
+                                              : std::string(nv::kImageWithoutData) + "\n\n" + headerNote,
+                           nv::kAppTitle, nv::BoxIcon::Warning, nv::BoxButtons::Ok);
         return;
     }
     // As the platform writes paths: C:\Users\... on Windows, where Qt's
     // dialogs hand back forward slashes.
     lblFilename->setText(QDir::toNativeSeparators(QString::fromStdString(*chosen)));
+    if (!headerNote.empty())
+        m_prompter.showBox(headerNote, nv::kAppTitle, nv::BoxIcon::Warning, nv::BoxButtons::Ok);
     if (result.skippedRecords > 0)
         m_prompter.showBox(nv::skippedRecordsText(result.skippedRecords), nv::kAppTitle, nv::BoxIcon::Warning,
                            nv::BoxButtons::Ok);

@@ -26,6 +26,7 @@ const char* const kRestoreQuestion =
 const char* const kRestoreCaption = "NV615N Zeda";
 
 const char* const kSaveFilter = "Table File[*.tbl]|*.tbl|Txt File[*.txt]|*.txt";
+const char* const kOpenDamagedQuestion = "Open it anyway?";
 const char* const kOpenFilter = "Table files (*.tbl)|*.tbl";
 
 } // namespace
@@ -91,7 +92,9 @@ void TForm1::Open1Click() {
     std::optional<std::string> opened;
     if (const std::optional<std::string> chosen = m_prompter.openFile(OpenDialog1)) {
         rememberFolderOf(nv::FileFolder::TableOpen, *chosen);
-        if (nv::openTableFile(m_image, pathOf(*chosen)) == nv::OpenResult::Opened)
+        if (!mayOpenDamagedTable(pathOf(*chosen))) {
+            // Declined: the image stays as it was.
+        } else if (nv::openTableFile(m_image, pathOf(*chosen)) == nv::OpenResult::Opened)
             opened = chosen;
         else
             m_prompter.showBox(nv::fileErrorText(pathOf(*chosen)), kFileErrorCaption, nv::BoxIcon::None,
@@ -102,6 +105,18 @@ void TForm1::Open1Click() {
     m_image.loadKeysFromDatabase();
     refreshWindowFromImage();
     if (opened) m_unsaved.opened(*opened, nv::editableContent(m_image));
+}
+
+bool TForm1::mayOpenDamagedTable(const std::filesystem::path& path) {
+    // The command-line tool refuses a table whose model record does not match
+    // its configuration; the window loads any table-sized file, so it says
+    // why first and loads it only when the user goes on.
+    const std::string damage = nv::tableFileDamage(path);
+    if (damage.empty()) return true;
+    const std::u8string name = path.filename().u8string();
+    return m_prompter.showBox(std::string(name.begin(), name.end()) + ": " + damage + ".\n\n" + kOpenDamagedQuestion,
+                              nv::kAppTitle, nv::BoxIcon::Warning, nv::BoxButtons::YesNoDefaultNo) ==
+           nv::BoxResult::Yes;
 }
 
 void TForm1::Restoreallfactorysettings1Click() {

@@ -1,4 +1,6 @@
 #include "shell/tfrmcap.h"
+
+#include "shell/cut_paste_guard.h"
 #include "widgets/design_font.h"
 
 #include "common/str_to_int.h"
@@ -100,6 +102,10 @@ TfrmCap::TfrmCap(nv::Prompter& prompter, nv::KeyCapcodeFields& keys, QWidget* pa
     start.keyPress = [this](QObject* sender, QChar& key) { edtStartKeyPress(sender, key); };
     start.exit = [this](QObject* sender) { edtStartExit(sender); };
     m_events->bind(edtStart, start);
+    nv::refuseCutInsertions(*edtStart, [this] {
+        m_prompter.showBox(nv::kCapcodeTooLongMessage, nv::kWarningCaption, nv::BoxIcon::Stop,
+                           nv::BoxButtons::RetryCancel);
+    });
 
     nv::ControlHandlers parking;
     parking.mouseMove = [this](QObject* sender) { GroupBox1MouseMove(sender); };

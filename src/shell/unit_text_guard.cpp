@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 
+#include <cstdio>
+
 namespace nv {
 
 std::optional<char32_t> firstRefusedCharacter(const QString& text) {
@@ -15,6 +17,14 @@ std::optional<char32_t> firstRefusedCharacter(const QString& text) {
 }
 
 std::string refusedCharacterMessage(char32_t character) {
+    // Only a paste brings one (typed, a control key inserts nothing), and the
+    // unit would send the byte as it is.
+    if (character < 0x20 || (character >= 0x7F && character < 0xA0)) {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+        return std::string("The text holds the control character ") + code +
+               " (a tab, bell, escape or the like), which the unit would send as it is. Paste the text without it.";
+    }
     return "The unit cannot hold " + describeCharacter(character) +
            ": its texts are kept one byte a character, in the Western European code page "
            "(Windows-1252). Use another character.";

@@ -1,5 +1,7 @@
 #include "synth/register_settings_file.h"
 
+#include "common/instance_lock.h"
+
 #include "common/str_to_int.h"
 #include "synth/private_profile.h"
 
@@ -120,7 +122,7 @@ std::string registerSettingsPath(const std::string& startFolder) {
 }
 
 std::string registerSettingsLockPath(const std::string& startFolder) {
-    return startFolder + "/." + kRegisterSettingsFileName + ".lock";
+    return folderLockPath(startFolder, kRegisterSettingsFileName);
 }
 
 std::string anotherCopyText(const std::string& startFolder) {

@@ -20,7 +20,7 @@ inline constexpr const char* kRegisterSettingsFileName = "NV8202485E.ini";
 std::string registerSettingsPath(const std::string& startFolder);
 
 // The lock file that keeps a second copy in the same folder from writing the
-// settings file too (common/instance_lock.h).
+// settings file too (common/instance_lock.h); "" when none can be had.
 std::string registerSettingsLockPath(const std::string& startFolder);
 
 // What a second copy started in a folder says: it reads the settings file

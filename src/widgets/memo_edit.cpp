@@ -51,12 +51,15 @@ int MemoEdit::room() const {
 void MemoEdit::keyPressEvent(QKeyEvent* event) {
     const bool lineBreak = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const QString typed = lineBreak ? QStringLiteral("\n") : event->text();
-    if (const std::optional<char32_t> refused = m_refusedIn ? m_refusedIn(typed) : std::nullopt) {
+    const bool inserts = lineBreak || (!typed.isEmpty() && typed.at(0).isPrint());
+    // A key whose text is a control character (Escape, Ctrl+G) inserts
+    // nothing: only what a key would insert is judged.
+    const bool control = !lineBreak && typed.size() == 1 && typed.at(0).category() == QChar::Other_Control;
+    if (const std::optional<char32_t> refused = !control && m_refusedIn ? m_refusedIn(typed) : std::nullopt) {
         event->accept();
         emit characterRefused(*refused);
         return;
     }
-    const bool inserts = lineBreak || (!typed.isEmpty() && typed.at(0).isPrint());
     if (inserts && storedLength(typed) > room()) {
         event->accept();  // full: the key is dropped, as a limited field does
         return;
@@ -67,7 +70,17 @@ void MemoEdit::keyPressEvent(QKeyEvent* event) {
 void MemoEdit::insertFromMimeData(const QMimeData* source) {
     if (source == nullptr || !source->hasText()) return;
     QString plain = source->text();
-    if (const std::optional<char32_t> refused = m_refusedIn ? m_refusedIn(plain) : std::nullopt) {
+    // Typed, a tab, bell or escape inserts nothing; pasted, it would be kept
+    // and sent to the unit as it is. Refused as any character the rule
+    // refuses; line breaks are the memo's own.
+    std::optional<char32_t> refused;
+    for (const QChar c : plain)
+        if (c.category() == QChar::Other_Control && c != QChar('\n') && c != QChar('\r')) {
+            refused = c.unicode();
+            break;
+        }
+    if (!refused && m_refusedIn) refused = m_refusedIn(plain);
+    if (refused) {
         emit characterRefused(*refused);
         return;
     }

@@ -30,7 +30,8 @@ public:
     int textLength() const;
 
     // The first character of a text that may not be typed or pasted; a key or
-    // paste bringing one inserts nothing and emits characterRefused.
+    // paste bringing one inserts nothing and emits characterRefused. A paste
+    // bringing a control character other than a line break is refused so too.
     using CharacterRule = std::function<std::optional<char32_t>(const QString&)>;
     void setCharacterRule(CharacterRule firstRefused) { m_refusedIn = std::move(firstRefused); }
 

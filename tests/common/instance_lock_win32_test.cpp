@@ -1,4 +1,4 @@
-// On Windows the lock lies in the user's folder beside their tables: hidden
+// On Windows the lock is hidden
 // (as system files are) while it is held, a leftover file hidden too, and
 // gone when the copy ends.
 

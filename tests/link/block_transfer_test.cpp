@@ -40,9 +40,10 @@ TEST(WriteDevice, CorruptedReadBackNamesTheReadRequestAndLeavesThePortOpen) {
     rig.transfer.WriteDevice();
 
     // Requests 0x81 connect, 0x82 erase, 0x83 config write, 0x84 its read-back;
-    // then what the unit may hold, as after a refusal.
+    // then what the unit may hold: the configuration was acknowledged, so it
+    // may be there, wrong.
     EXPECT_EQ(rig.hooks.messageTexts(),
-              (std::vector<std::string>{"Read Error! Htag = 132", msg::kWriteFailedAfterErase}));
+              (std::vector<std::string>{"Read Error! Htag = 132", msg::kConfigReadBackDiffers}));
     EXPECT_EQ(rig.hooks.boxes.back().icon, BoxIcon::Exclamation);
     EXPECT_EQ(rig.hooks.lastStatus(), msg::kWriteFailedStatus);
     EXPECT_TRUE(rig.port.IsOpen());

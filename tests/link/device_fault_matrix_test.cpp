@@ -137,6 +137,8 @@ void expectWriteFailureTold(DeviceLinkRig& rig, bool succeeded) {
     const std::string& last = rig.hooks.boxes.back().text;
     EXPECT_TRUE(last == msg::kEraseFailed || last == msg::kWriteFailedAfterErase ||
                 last == msg::kWriteFailedAfterConfig || last == msg::kWriteFailedAfterDatabase ||
+                last == msg::kConfigReadBackDiffers || last == msg::kDatabaseReadBackDiffers ||
+                last == msg::kModelRecordReadBackDiffers ||
                 last == msg::kImageEraseFailed || last == msg::kImageWritePartlyDone)
         << last;
 }

@@ -263,7 +263,12 @@ TEST_F(UnsavedEditsWithUnit, WriteClearsTheMarkAndReadTakesTheUnitsName) {
 
     editKey1(*window, "1999999");
     prompter.clear();
+    prompter.whenShown = [&](const PromptedBox& box) {
+        if (box.text == msg::kReadSuccess) behindTheBox = filePanel(*window);
+    };
     named<QToolButton>(*window, "SpeedButton5")->click();  // Discard, unscripted
+    prompter.whenShown = nullptr;
+    EXPECT_EQ(behindTheBox, " Untitled") << "no mark stands behind \"Read Sucess!\"";
     ASSERT_EQ(prompter.texts().size(), 2u);
     EXPECT_EQ(prompter.texts()[0], "Save the changes to hall.tbl?");
     EXPECT_EQ(prompter.texts()[1], msg::kReadSuccess);

@@ -73,6 +73,23 @@ TEST_F(DeviceCommands, LinkFindsTheUnitAndEnablesReadAndWrite) {
     EXPECT_EQ(window->statusText(), " Ready");
 }
 
+// After a Write the port stays open for Reset; a unit restarted behind the
+// same COM entry meanwhile must be found by the next Link at once.
+TEST_F(DeviceCommands, LinkAfterTheUnitRestartedBehindTheSamePortFindsItAtOnce) {
+    startUnit();
+    link(*window);
+    named<QAction>(*window, "Write1")->trigger();
+    ASSERT_EQ(prompter.texts().back(), msg::kTransmitSuccess);
+    ASSERT_TRUE(window->commPort().IsOpen());
+
+    server.reset();  // the unit goes away: its pseudo-terminal closes
+    std::filesystem::remove(portsFolder() / "COM1");
+    startUnit();
+    prompter.clear();
+    link(*window);
+    EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kConnectionSuccess});
+}
+
 TEST_F(DeviceCommands, LinkToAnUnprogrammedUnitPassesIdentification) {
     startUnit({}, /*blank=*/true);
     link(*window);
@@ -177,7 +194,7 @@ TEST_F(DeviceCommands, CorruptedReadBackIsReportedWithThePortLeftOpen) {
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[0], msg::kEepromDataError);
     EXPECT_EQ(std::vector(texts.begin() + 2, texts.end()),
-              (std::vector<std::string>{"Read Error! Htag = 135", msg::kWriteFailedAfterErase}));
+              (std::vector<std::string>{"Read Error! Htag = 135", msg::kConfigReadBackDiffers}));
     EXPECT_TRUE(window->commPort().IsOpen());
     EXPECT_TRUE(named<QAction>(*window, "Write1")->isEnabled());
     EXPECT_FALSE(named<QPushButton>(*window, "btReset")->isEnabled());

@@ -264,6 +264,61 @@ TEST_F(Editing, MessagesAndHeadTextsHoldOnlyWhatTheUnitsCodePageHas) {
     EXPECT_EQ(headText(image(), HeadText::Led), "Caf\xE9\x96");
 }
 
+// A paste the field would change without a word is refused whole, with the
+// message the typed equivalent gets: a capcode cut to seven digits would be
+// another capcode, and a tab, bell or escape would go to the unit as a byte.
+TEST_F(Editing, PastesTheFieldWouldChangeAreRefusedWithTheTypedMessage) {
+    auto* capcode = control<QLineEdit>("edtAddr2");
+    capcode->setFocus(Qt::OtherFocusReason);  // entering clears it
+    const struct {
+        const char* pasted;
+        const char* shown;
+        std::vector<std::string> told;
+    } pastes[] = {
+        {"1234567890123", "", {"More then 7 digit !"}},
+        {"2000000", "2000000", {}},
+        {"5", "2000000", {}},  // a full field takes nothing more, as typing
+    };
+    for (const auto& p : pastes) {
+        SCOPED_TRACE(p.pasted);
+        prompter.clear();
+        QApplication::clipboard()->setText(QString::fromLatin1(p.pasted));
+        QTest::keyClick(capcode, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(text(capcode), p.shown);
+        EXPECT_EQ(prompter.texts(), p.told);
+    }
+    capcode->clear();
+    prompter.clear();
+    QApplication::clipboard()->setText(QStringLiteral("99999999"));
+    QTest::keyClick(capcode, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].caption, "Warning!");
+    EXPECT_EQ(prompter.boxes[0].buttons, BoxButtons::RetryCancel);
+    EXPECT_EQ(text(capcode), "");
+
+    click(control<QCheckBox>("chkCan3"));
+    auto* memo = control<MemoEdit>("memCanMsg3");
+    memo->setFocus(Qt::OtherFocusReason);
+    typeText(memo, QStringLiteral("Hi"));
+    for (const char32_t c : {U'\t', U'\a', U'\x1B', U'\x7F'}) {
+        SCOPED_TRACE(static_cast<unsigned>(c));
+        prompter.clear();
+        QApplication::clipboard()->setText(QStringLiteral(" there") + QString::fromUcs4(&c, 1) + QStringLiteral("!"));
+        QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(memo->toPlainText(), QStringLiteral("Hi"));
+        EXPECT_EQ(prompter.texts(), std::vector<std::string>{refusedCharacterMessage(c)});
+    }
+    // Line breaks are the memo's own; typed control keys insert nothing and say nothing.
+    prompter.clear();
+    QApplication::clipboard()->setText(QStringLiteral("\r\nyou"));
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Escape);
+    QTest::keyClick(memo, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(memo->text(), QStringLiteral("Hi\r\nyou"));
+    EXPECT_TRUE(prompter.texts().empty());
+    EXPECT_TRUE(refusedCharacterMessage(U'\t').starts_with("The text holds the control character U+0009"));
+}
+
 // Bytes a unit or table file already holds are shown as the code page shows
 // them (0x81 has no character there and shows as the control character of
 // its number) and go back unchanged.

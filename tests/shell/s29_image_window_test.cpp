@@ -162,5 +162,26 @@ TEST_F(S29ImageWindow, SkippedRecordsAreToldOnceAfterTheLoad) {
     EXPECT_EQ(named<QLabel>(*window, "lblFilename")->text().toStdString(), path);
 }
 
+// The loader takes the first line as the header; without one the first data
+// record is lost, and the window says so as the command-line tool does.
+TEST_F(S29ImageWindow, AFileWithoutItsHeaderLineIsLoadedWithTheCommandLineToolsWarning) {
+    const std::string path =
+        imageFile(s2Record(0xE0000, {7}) + "\r\n" + s2Record(0xE0010, {8}) + "\r\n" + kS8End + "\r\n");
+    open(path);
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].text, std::string("board.s29: ") + kHeaderHoldsData + ".");
+    EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::Warning);
+    EXPECT_EQ(window->s29Image().bytes[0], 0xFF);
+    EXPECT_EQ(window->s29Image().bytes[0x10], 8);
+    EXPECT_EQ(named<QLabel>(*window, "lblFilename")->text().toStdString(), path);
+
+    // A single record without a header yields nothing: both are said.
+    prompter.clear();
+    open(imageFile(s2Record(0xE0000, {7}) + "\r\n"));
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].text,
+              std::string(kImageWithoutData) + "\n\nboard.s29: " + kHeaderHoldsData + ".");
+}
+
 } // namespace
 } // namespace nv::test

@@ -187,6 +187,8 @@ TEST_F(SynthWindow, WordsFromATableFileAreShownWithTheirOwnPrescaler) {
         }
         writeText(table, bytes);
         prompter.fileAnswers.push_back(table);
+        // The words changed without the model record's sum: opened once confirmed.
+        prompter.boxAnswers = {BoxResult::Yes};
         window->Open1Click();
         EXPECT_EQ(frequency->text(), c.shown);
 

@@ -227,6 +227,49 @@ TEST_F(TableFileWindow, FileThatCannotBeReadGivesTheFileErrorAndLeavesTheImage) 
     }
 }
 
+// nv820 refuses a table whose model record does not match its configuration;
+// the window says why in the same words and loads it only when told to.
+TEST_F(TableFileWindow, DamagedTableIsLoadedOnlyAfterTheUserConfirms) {
+    typeAndLeave(control<QLineEdit>("edtAddr1"), "2000000");
+    save(folder.file("good.tbl"));
+    const std::vector<Byte> good = readAll(folder.file("good.tbl"));
+    std::vector<Byte> wrongName = good;
+    wrongName[2 * 2048 + model::kName] = 'X';
+    std::vector<Byte> wrongSum = good;
+    wrongSum[2 * 2048 + model::kSumLow] ^= 0x01;
+    const struct {
+        std::vector<Byte> bytes;
+        std::string why;
+    } cases[] = {{wrongName, "model name"}, {wrongSum, "sum"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        writeAll(folder.file("site.tbl"), c.bytes);
+        typeAndLeave(control<QLineEdit>("edtAddr1"), "0000100");
+        save(folder.file("other.tbl"));
+        prompter.clear();
+        const ImageCopy before = copyOfImage();
+        prompter.boxAnswers = {BoxResult::No};
+        open(folder.file("site.tbl"));
+        ASSERT_EQ(prompter.boxes.size(), 1u);
+        EXPECT_EQ(prompter.boxes[0].text, "site.tbl: damaged: its model record does not match its configuration (" +
+                                              c.why + "). Use a backup, or read the unit again.\n\nOpen it anyway?");
+        EXPECT_EQ(prompter.boxes[0].buttons, BoxButtons::YesNoDefaultNo);
+        EXPECT_EQ(prompter.boxes[0].icon, BoxIcon::Warning);
+        expectImage(before);
+        EXPECT_EQ(text(control<QLineEdit>("edtAddr1")), "0000100");
+
+        prompter.clear();
+        prompter.boxAnswers = {BoxResult::Yes};
+        open(folder.file("site.tbl"));
+        EXPECT_EQ(prompter.boxes.size(), 1u);
+        EXPECT_EQ(text(control<QLineEdit>("edtAddr1")), "2000000");
+    }
+    // A whole table opens without a word.
+    prompter.clear();
+    open(folder.file("good.tbl"));
+    EXPECT_TRUE(prompter.boxes.empty());
+}
+
 TEST_F(TableFileWindow, UnknownTimeoutCodeGivesWayToThePositionTheListShowed) {
     save(folder.file("base.tbl"));
     std::vector<Byte> bytes = readAll(folder.file("base.tbl"));
@@ -247,8 +290,11 @@ TEST_F(TableFileWindow, AnyBytesOpenWithoutHarmAndSaveBackTheUntouchedConfigByte
         SCOPED_TRACE(int(table[5]));
         prompter.clear();
         writeAll(folder.file("any.tbl"), table);
-        open(folder.file("any.tbl"));
-        EXPECT_TRUE(prompter.boxes.empty());
+        prompter.boxAnswers = {BoxResult::Yes};
+        open(folder.file("any.tbl"));  // damaged, so loaded once confirmed
+        ASSERT_EQ(prompter.boxes.size(), 1u);
+        EXPECT_EQ(prompter.boxes[0].buttons, BoxButtons::YesNoDefaultNo);
+        prompter.clear();
         save(folder.file("back.tbl"));
         const std::vector<Byte> saved = readAll(folder.file("back.tbl"));
         ASSERT_EQ(saved.size(), 4116u);
