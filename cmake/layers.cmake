@@ -8,8 +8,11 @@ set(nv_layers
   "synth     common config"
   "link      common config"
   "sim       common config link"
-  "cli       common config synth link"
+  "records   common config"
+  "report    common config synth link"
+  "cli       common config synth link records report"
   "widgets   common"
   "link/gui  common config link widgets"
   "synth/gui common config synth widgets"
-  "shell     common config synth link widgets link/gui synth/gui")
+  "report/gui common config report"
+  "shell     common config synth link report widgets link/gui synth/gui report/gui")

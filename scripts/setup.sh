@@ -9,7 +9,10 @@ packages=(
   build-essential cmake ninja-build pkg-config libudev-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev umockdev
+  poppler-utils           # pdftotext: the site sheet PDF test reads its words back
   libcli11-dev nlohmann-json3-dev
+  libsqlite3-dev libpq-dev nettle-dev   # the records: SQLite, PostgreSQL's client, SHA-256
+  postgresql                            # a throw-away server for the records tests
   xvfb xauth
   clang libclang-rt-dev   # the fuzz targets: clang's libFuzzer and sanitizer runtimes
 )

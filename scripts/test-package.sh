@@ -60,6 +60,8 @@ check "manual pages are installed" test -f /usr/share/man/man1/nv820-zeda.1.gz -
 check "menu entry and icon are installed" test -f /usr/share/applications/org.nv820.zeda.desktop \
   -a -f /usr/share/icons/hicolor/scalable/apps/org.nv820.zeda.svg
 if [ -x "$work/usr/bin/nv820" ]; then check "nv820 --version from /usr/bin" /usr/bin/nv820 --version; fi
+# The site sheet's PDF from the command line, without a display.
+check "nv820-sheet-pdf --help from /usr/bin (no display)" /bin/sh -c 'unset DISPLAY; /usr/bin/nv820-sheet-pdf --help'
 
 if [ $fail -ne 0 ]; then echo "test-package: 0 passed, 1 failed"; exit 1; fi
 echo "test-package: 1 passed, 0 failed"

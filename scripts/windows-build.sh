@@ -4,6 +4,9 @@
 # build-windows/, and a zip of the folder users run it from.
 #   windows-build.sh           everything
 #   windows-build.sh qt        only the cached Qt
+#   windows-build.sh msi       only the installer again, from the folder the
+#                              last full build assembled (NV_MSI_VERSION gives
+#                              it another version, for the upgrade tests)
 #   windows-build.sh core      only the core and its tests into
 #                              build-windows-core/, no Qt (fast; CI)
 set -euo pipefail
@@ -21,7 +24,7 @@ install_missing() { "$root/scripts/install-packages.sh" "$@"; }
 core_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 googletest wine wine64
   libcli11-dev nlohmann-json3-dev icoutils)
-gui_packages=(qt6-base-dev qt6-base-dev-tools libwine-dev dpkg-dev zip wixl)
+gui_packages=(qt6-base-dev qt6-base-dev-tools libwine-dev dpkg-dev zip wixl msitools python3)
 
 # Source packages come from the same mirrors as the binary ones: each apt
 # source of type deb gets a deb-src twin in a file of our own.
@@ -182,6 +185,36 @@ copy_needed_dlls() {
   done
 }
 
+# Text as Windows' Notepad reads it: lines ended by CR LF.
+windows_text() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
+
+# The licences of everything the folder ships, and where the sources of what
+# was built from Debian's source packages are: the project's own licence.txt
+# (which names CLI11 and nlohmann-json, compiled into nv820.exe), then
+# licences\ with Qt's notices (Debian's copyright of qt6-base: Qt and every
+# library it bundles), the GCC runtime's and mingw-w64's, and the full texts
+# those name.
+copy_licences() {
+  local dist=$1 licences=$1/licences qt_source gcc_source mingw_source wine_source
+  qt_source="qt6-base $(dpkg-query -W -f='${Version}' qt6-base-dev)"
+  gcc_source="gcc-mingw-w64 $(dpkg-query -W -f='${source:Version}' gcc-mingw-w64-x86-64-posix)"
+  mingw_source="mingw-w64 $(dpkg-query -W -f='${Version}' mingw-w64-common)"
+  wine_source="wine $(dpkg-query -W -f='${Version}' libwine-dev)"
+  mkdir -p "$licences"
+  windows_text "$root/packaging/debian/copyright" "$dist/licence.txt"
+  windows_text /usr/share/doc/libqt6core6/copyright "$licences/Qt-6.txt"
+  windows_text /usr/share/doc/gcc-mingw-w64-base/copyright "$licences/GCC-runtime.txt"
+  windows_text /usr/share/doc/mingw-w64-common/copyright "$licences/mingw-w64.txt"
+  local text
+  for text in LGPL-3 GPL-3 GPL-2 LGPL-2.1; do
+    windows_text "/usr/share/common-licenses/$text" "$licences/$text.txt"
+  done
+  sed "s/@QT_SOURCE@/$qt_source/; s/@GCC_SOURCE@/$gcc_source/; s/@MINGW_SOURCE@/$mingw_source/; s/@WINE_SOURCE@/$wine_source/" \
+    "$root/packaging/windows/licences.txt.in" >"$licences/README.tmp"
+  windows_text "$licences/README.tmp" "$licences/README.txt"
+  rm "$licences/README.tmp"
+}
+
 build_gui() {
   build_qt
   local version qt dist zip
@@ -201,12 +234,11 @@ build_gui() {
   mkdir -p "$dist/platforms" "$dist/styles"
   cp "$root/build-windows/src/shell/nv820-zeda.exe" "$root/build-windows/src/cli/nv820.exe" "$dist/"
   x86_64-w64-mingw32-strip "$dist/nv820-zeda.exe" "$dist/nv820.exe"
-  # The licence, as Windows' Notepad reads it.
-  sed 's/$/\r/' "$root/packaging/debian/copyright" >"$dist/licence.txt"
   # Qt looks for its plugins beside the program.
   cp "$qt/plugins/platforms/qwindows.dll" "$dist/platforms/"
   cp "$qt/plugins/styles/"*.dll "$dist/styles/"
   copy_needed_dlls "$dist" "$qt"
+  copy_licences "$dist"
   # The user guide, which the window shows (F1) from doc/ beside it, with the
   # pictures it names.
   mkdir -p "$dist/doc"
@@ -223,25 +255,28 @@ build_gui() {
 }
 
 # The installer holds what the zip holds. wixl-heat lists the folder's files
-# as components of their own; the WiX source adds the Start menu entry, the
-# working folder and what Add/Remove Programs shows.
+# as components of their own; the WiX source adds the Start menu entry and
+# what Add/Remove Programs shows; msi_pages.py the pages a person installing
+# sees (welcome, licence, folder, progress, finished), which wixl cannot make.
 build_msi() {
-  local build=$root/build-windows msi
-  msi=$build/nv820-zeda-$(project_version)-windows-x64.msi
+  local build=$root/build-windows msi version=${NV_MSI_VERSION:-$(project_version)}
+  msi=$build/nv820-zeda-$version-windows-x64.msi
   stage "building $(basename "$msi")"
   rm -rf "$build/msi" "$msi" && mkdir -p "$build/msi"
   # wixl takes the files' paths relative to the folder it runs in.
   (cd "$build" && find dist/nv820-zeda -type f | LC_ALL=C sort |
     wixl-heat -p dist/nv820-zeda/ --component-group ProgramFiles --var var.SourceDir --directory-ref INSTALLDIR \
       --win64 >msi/files.wxs)
-  (cd "$build" && wixl -a x64 -D Win64=yes -D Version="$(project_version)" -D SourceDir=dist/nv820-zeda \
+  (cd "$build" && wixl -a x64 -D Win64=yes -D Version="$version" -D SourceDir=dist/nv820-zeda \
     -D Icon=windows-resources/nv820-zeda.ico -o "$msi" "$root/packaging/windows/nv820-zeda.wxs" msi/files.wxs)
   [ -s "$msi" ] || { echo "wixl made no $msi" >&2; exit 1; }
+  python3 "$root/scripts/msi_pages.py" "$msi" "$build/dist/nv820-zeda/licence.txt" "$version"
 }
 
 case $what in
   qt) build_qt ;;
   core) build_core ;;
+  msi) install_missing "${gui_packages[@]}"; build_msi ;;
   all) build_gui ;;
-  *) echo "usage: $0 [qt|core]" >&2; exit 2 ;;
+  *) echo "usage: $0 [qt|core|msi]" >&2; exit 2 ;;
 esac

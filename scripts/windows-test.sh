@@ -27,11 +27,16 @@ test_core() {
   "$root/scripts/windows-build.sh" core
   stage "Wine prefix"
   wine_prepare "$root/build-windows-core/wine"
-  stage "nv820-sim on COM12, and one that falls silent at its fourth request on COM13"
+  stage "nv820-sim on COM12, one that falls silent at its fourth request on COM13, and two whose line goes away (an adapter pulled out) on COM14 and COM15"
   unit_start COM12 "$scratch" --no-pacing
   unit_start COM13 "$scratch" --no-pacing --silent-from 4
+  # After the erase and the configuration block: the Write's read-back finds no port.
+  unit_start COM14 "$scratch" --no-pacing --vanish-after 3
+  unit_start COM15 "$scratch" --no-pacing --vanish-after 3
   stage "core tests as .exe under Wine"
-  NV_TEST_SERIAL_PORT=COM12 NV_TEST_SILENT_UNIT_PORT=COM13 ctest --test-dir "$root/build-windows-core" --output-on-failure --timeout 300 ${NV_CTEST_ARGS:-}
+  NV_TEST_SERIAL_PORT=COM12 NV_TEST_SILENT_UNIT_PORT=COM13 NV_TEST_VANISHING_UNIT_PORT=COM14 \
+    NV_TEST_VANISHING_CLI_PORT=COM15 \
+    ctest --test-dir "$root/build-windows-core" --output-on-failure --timeout 300 ${NV_CTEST_ARGS:-}
   unit_stop
 }
 

@@ -4,6 +4,7 @@
 
 #include "cli/cli_context.h"
 #include "cli/exit_code.h"
+#include "cli/help_texts.h"
 #include "cli/interrupts.h"
 #include "common/version.h"
 #include "link/port_names.h"
@@ -40,7 +41,7 @@ void CliContext::openLog() {
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool terminal) {
-    CliContext context{out, err, terminal, defaultPortsFolder(), 31, {}, {}, nullptr, {}, nullptr, {}};
+    CliContext context{out, err, terminal, defaultPortsFolder(), 31, {}, {}, nullptr, {}, nullptr, {}, {}, false, nullptr};
     CommandAction action;
     for (const std::string& a : args) context.commandLine += (context.commandLine.empty() ? "nv820 " : " ") + a;
     if (args.empty()) context.commandLine = "nv820";
@@ -58,9 +59,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                    "Handshakes (50 ms apart) before a unit counts as not answering (default 31, as the window's Link)")
         ->check(CLI::Range(1, 10000))
         ->option_text("N");
-    CLI::Option* portsDirOption = app.add_option("--ports-dir", portsDir,
-                   "Where COM1..COM16 resolve (default ~/.config/nv820-zeda/ports, then /dev/ttyS0..15)")->check(nonEmptyName())
-        ->option_text("DIR");
+    app.add_option("--records", context.recordsWhere,
+                   "Where each unit's record goes: an SQLite FILE, or postgresql://user@host/db for a line's server "
+                   "(default NV820_RECORDS, else ~/.local/share/nv820-zeda/records.sqlite)")
+        ->option_text("WHERE")
+        ->check(nonEmptyName());
+    app.add_flag("--no-records", context.noRecords, "Keep no record of the units");
+    CLI::Option* portsDirOption = help::addPortsDirOption(app, portsDir);
 
     addPortsCommand(app, context, action);
     addIdentifyCommand(app, context, action);
@@ -69,9 +74,11 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     addVerifyCommand(app, context, action);
     addDiffCommand(app, context, action);
     addShowCommand(app, context, action);
+    addSheetCommand(app, context, action);
     addCsvCommands(app, context, action);
     addProgramImageCommand(app, context, action);
     addResetCommand(app, context, action);
+    addRecordsCommand(app, context, action);
     for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) sub->footer(kExitCodes);
 
     // CLI11 takes the arguments last first.
@@ -89,7 +96,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 
     for (CLI::App* sub : app.get_subcommands()) context.command = sub->get_name();
-    const bool portsDirGiven = portsDirOption->count() > 0;
+    const bool portsDirGiven = portsDirOption != nullptr && portsDirOption->count() > 0;
     try {
         if (portsDirGiven) {
             std::error_code ec;

@@ -6,6 +6,7 @@
 #include "cli/exit_code.h"
 #include "cli/append_file.h"
 #include "cli/wire_trace.h"
+#include "records/record_store.h"
 
 #include <functional>
 #include <memory>
@@ -34,12 +35,21 @@ struct CliContext {
     std::unique_ptr<AppendFile> log;
     // The command chosen ("write"), for the records.
     std::string command;
+    // The record of every unit (records/): --records WHERE, else NV820_RECORDS,
+    // else the SQLite file in the user's data folder; none with --no-records.
+    std::string recordsWhere;
+    bool noRecords = false;
+    std::unique_ptr<records::RecordStore> records;
 
     // Opens the trace when one was asked for and is not open yet, and starts
     // it with the tool's version, the command line and the time.
     void openTrace();
     // Opens the log when one was asked for; done with the command's checks.
     void openLog();
+    // Opens the record store unless records are off; done with the
+    // command's checks, before any unit is touched. Throws CliError (bad
+    // input) when it cannot be opened.
+    void openRecords();
 };
 
 // A command's work, chosen while the command line is parsed and run after;
@@ -55,8 +65,10 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action);
 void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action);
 void addDiffCommand(CLI::App& app, CliContext& context, CommandAction& action);
 void addShowCommand(CLI::App& app, CliContext& context, CommandAction& action);
+void addSheetCommand(CLI::App& app, CliContext& context, CommandAction& action);
 void addCsvCommands(CLI::App& app, CliContext& context, CommandAction& action);
 void addProgramImageCommand(CLI::App& app, CliContext& context, CommandAction& action);
 void addResetCommand(CLI::App& app, CliContext& context, CommandAction& action);
+void addRecordsCommand(CLI::App& app, CliContext& context, CommandAction& action);
 
 } // namespace nv::cli

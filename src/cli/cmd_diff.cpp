@@ -1,8 +1,8 @@
 // nv820 diff: two table files, field by field.
 
 #include "cli/cli_context.h"
-#include "cli/field_diff.h"
 #include "cli/json_text.h"
+#include "report/field_diff.h"
 #include "cli/table_io.h"
 
 #include "cli/name_option.h"

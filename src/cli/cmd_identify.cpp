@@ -1,6 +1,7 @@
 // nv820 identify: what unit is on the port, and whether its data check out.
 
 #include "cli/cli_context.h"
+#include "cli/help_texts.h"
 #include "cli/json_text.h"
 #include "cli/unit_records.h"
 #include "cli/unit_runner.h"
@@ -55,7 +56,7 @@ void addIdentifyCommand(CLI::App& app, CliContext& context, CommandAction& actio
     auto port = std::make_shared<std::string>();
     auto json = std::make_shared<bool>(false);
     CLI::App* sub = app.add_subcommand("identify", "Show the unit's model, firmware version and configuration sum check");
-    sub->add_option("--port,-p", *port, "The unit's port: COM1..COM16 or a device path")->required();
+    sub->add_option("--port,-p", *port, help::kOnePort)->required();
     sub->add_flag("--json", *json, "Print the result as one JSON document");
     sub->callback([&context, &action, port, json] {
         action = [&context, port, json] {

@@ -5,6 +5,7 @@
 
 #include "cli/backups.h"
 #include "cli/cli_context.h"
+#include "cli/help_texts.h"
 #include "cli/image_records.h"
 #include "cli/interrupts.h"
 #include "cli/json_text.h"
@@ -14,6 +15,7 @@
 #include "cli/unit_records.h"
 #include "cli/unit_runner.h"
 #include "link/image_programming.h"
+#include "records/sha256.h"
 
 #include <CLI/CLI.hpp>
 
@@ -64,8 +66,7 @@ std::string hexAddress(std::uint32_t address) {
 
 void portOption(CLI::App* sub, std::vector<std::string>& ports, bool several) {
     CLI::Option* option = sub->add_option("--port,-p", ports,
-                                          several ? "A unit's port: COM1..COM16 or a device path; repeat for several units"
-                                                  : "The unit's port: COM1..COM16 or a device path");
+                                          several ? help::kSeveralPorts : help::kOnePort);
     option->required();
     if (several)
         option->take_all()->allow_extra_args(false);
@@ -102,7 +103,10 @@ int programImageOnUnits(CliContext& context, const ImageOptions& o) {
     }
     context.openLog();
     const std::string name = std::filesystem::path(o.file).filename().string();
+    const std::string imageSha = records::sha256Hex(image.bytes);
     const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+        result.tableFile = o.file;
+        result.tableSha256 = imageSha;
         if (Outcome r = judgeForProgramming(s, o.repair, false, result.note); !r.ok()) return r;
         if (!o.noBackup) {
             if (Outcome r = backUpImageArea(s, hooks, result, backups); !r.ok()) return r;
@@ -134,11 +138,15 @@ int programImageOnUnits(CliContext& context, const ImageOptions& o) {
 std::vector<UnitResult> withImageArea(CliContext& context, const ImageOptions& o,
                                       const std::function<Outcome(const S29Image&, CliUiHooks&)>& use) {
     return runOnUnits(context, portTargets(o.ports, context.portsFolder),
-                      [&](UnitSession& s, CliUiHooks& hooks, UnitResult&) {
+                      [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+                          result.tableFile = o.file;
                           if (Outcome j = judgeForReading(s, hooks); !j.ok()) return j;
                           S29Image area{};
                           Outcome got = s.readImageArea(area);
-                          if (got.ok()) return use(area, hooks);
+                          if (got.ok()) {
+                              result.tableSha256 = records::sha256Hex(area);
+                              return use(area, hooks);
+                          }
                           return got;
                       });
 }
@@ -232,7 +240,7 @@ void addProgramImage(CLI::App& app, CliContext& context, CommandAction& action) 
     sub->add_flag("--no-backup", o->noBackup, "Do not read and save the units' image areas first");
     sub->add_flag("--repair", o->repair,
                   "Also program a unit whose model record names another model or does not check out (never an NV800)");
-    sub->add_option("--backup-dir", o->backupDir, "Where the backups go (default ~/.local/share/nv820-zeda/backups)")
+    sub->add_option("--backup-dir", o->backupDir, help::kBackupDir)
         ->check(nonEmptyName())
         ->option_text("DIR");
     sub->add_option("--log", context.logPath, "Append one JSON line per unit programmed to FILE")

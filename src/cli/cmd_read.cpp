@@ -1,6 +1,7 @@
 // nv820 read: what the unit holds, as a table file of the window's format.
 
 #include "cli/cli_context.h"
+#include "cli/help_texts.h"
 #include "cli/json_text.h"
 #include "cli/output_files.h"
 #include "cli/table_io.h"
@@ -27,7 +28,7 @@ struct ReadOptions {
 void addReadCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     auto o = std::make_shared<ReadOptions>();
     CLI::App* sub = app.add_subcommand("read", "Read what the unit holds into a table file (.tbl)");
-    sub->add_option("--port,-p", o->port, "The unit's port: COM1..COM16 or a device path")->required();
+    sub->add_option("--port,-p", o->port, help::kOnePort)->required();
     sub->add_option("--output,-o", o->output, "The table file to write; - for the standard output")->check(nonEmptyName())->required()->option_text("FILE");
     sub->add_flag("--force", o->force, "Replace the file if it exists");
     sub->add_flag("--json", o->json, "Print the result as one JSON document");
@@ -42,6 +43,7 @@ void addReadCommand(CLI::App& app, CliContext& context, CommandAction& action) {
             const std::vector<PortTarget> targets = portTargets({o->port}, context.portsFolder);
             bool saved = false;
             const auto results = runOnUnits(context, targets, [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+                if (!toOutput) result.tableFile = o->output;
                 if (Outcome r = judgeForReading(s, hooks); !r.ok()) return r;
                 Outcome r = s.read();
                 if (!r.ok()) return r;

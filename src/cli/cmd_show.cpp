@@ -2,8 +2,8 @@
 
 #include "cli/cli_context.h"
 #include "cli/json_text.h"
-#include "cli/key_row.h"
-#include "cli/named_fields.h"
+#include "report/key_row.h"
+#include "report/named_fields.h"
 #include "cli/table_io.h"
 
 #include "cli/name_option.h"

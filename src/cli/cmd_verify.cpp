@@ -2,8 +2,9 @@
 // the model record a write of it leaves.
 
 #include "cli/cli_context.h"
-#include "cli/field_diff.h"
+#include "cli/help_texts.h"
 #include "cli/json_text.h"
+#include "report/field_diff.h"
 #include "cli/table_io.h"
 #include "cli/unit_records.h"
 #include "cli/unit_runner.h"
@@ -44,7 +45,7 @@ std::string modelRecordProblem(const UnitImage& unit) {
 void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action) {
     auto o = std::make_shared<VerifyOptions>();
     CLI::App* sub = app.add_subcommand("verify", "Compare what the unit holds with a table file; exit 1 when they differ");
-    sub->add_option("--port,-p", o->port, "The unit's port: COM1..COM16 or a device path")->required();
+    sub->add_option("--port,-p", o->port, help::kOnePort)->required();
     sub->add_option("file", o->file, "The table file (.tbl); - for the standard input")->check(nonEmptyName())->required();
     sub->add_flag("--json", o->json, "Print the result as one JSON document");
     sub->callback([&context, &action, o] {
@@ -53,6 +54,7 @@ void addVerifyCommand(CLI::App& app, CliContext& context, CommandAction& action)
             std::vector<FieldDifference> differences;
             const auto results = runOnUnits(context, portTargets({o->port}, context.portsFolder),
                                             [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+                                                result.tableFile = o->file;
                                                 if (Outcome r = judgeForReading(s, hooks); !r.ok()) return r;
                                                 Outcome r = s.read();
                                                 if (!r.ok()) return r;

@@ -3,6 +3,7 @@
 
 #include "cli/backups.h"
 #include "cli/cli_context.h"
+#include "cli/help_texts.h"
 #include "cli/interrupts.h"
 #include "cli/json_text.h"
 #include "cli/station.h"
@@ -45,7 +46,7 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
     auto o = std::make_shared<WriteOptions>();
     CLI::App* sub = app.add_subcommand(
         "write", "Write a table file into the units on the ports (several at once), after saving what each held");
-    sub->add_option("--port,-p", o->ports, "A unit's port: COM1..COM16 or a device path; repeat for several units")
+    sub->add_option("--port,-p", o->ports, help::kSeveralPorts)
         ->required()
         ->take_all()
         ->allow_extra_args(false);
@@ -58,7 +59,7 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
                   "Production line: on every port, program each unit that answers, then wait for the next, until Ctrl+C");
     sub->add_option("--log", context.logPath, "Append one JSON line per unit programmed to FILE")->check(nonEmptyName())->option_text("FILE");
     sub->add_flag("--json", o->json, "Print the results as one JSON document");
-    sub->add_option("--backup-dir", o->backupDir, "Where the backups go (default ~/.local/share/nv820-zeda/backups)")->check(nonEmptyName())
+    sub->add_option("--backup-dir", o->backupDir, help::kBackupDir)->check(nonEmptyName())
         ->option_text("DIR");
     sub->callback([&context, &action, o] {
         action = [&context, o] {
@@ -72,6 +73,7 @@ void addWriteCommand(CLI::App& app, CliContext& context, CommandAction& action) 
             }
             context.openLog();
             const UnitJob job = [&](UnitSession& s, CliUiHooks& hooks, UnitResult& result) {
+                result.tableFile = o->file;
                 if (Outcome r = judgeForProgramming(s, o->repair, true, result.note); !r.ok()) return r;
                 if (!o->noBackup) {
                     setUnitState(result.port, "being backed up (nothing written)");

@@ -4,7 +4,7 @@
 
 #include "cli/csv_text.h"
 #include "cli/exit_code.h"
-#include "cli/key_row.h"
+#include "report/key_row.h"
 #include "common/str_to_int.h"
 #include "config/editing_rules.h"
 #include "config/value_codes.h"

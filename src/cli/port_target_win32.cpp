@@ -73,16 +73,17 @@ std::vector<PortTarget> portTargets(const std::vector<std::string>& names, const
 // it; openFailureText says so then.
 std::optional<std::string> missingDeviceText(const PortTarget&) { return std::nullopt; }
 
-std::string openFailureText(const PortTarget& target, const ECommError& e) {
+// The unit's row names the port before the text, so the text does not again.
+std::string openFailureText(const PortTarget&, const ECommError& e) {
     switch (e.SystemError) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-        return target.label + ": no such port. Check the cable or adapter. " + kWhereNumbersAre;
+        return std::string("no such port. Check the cable or adapter. ") + kWhereNumbersAre;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-        return target.label + ": busy, another program holds it. Close that program (or the other nv820) and try again";
+        return "busy, another program holds it. Close that program (or the other nv820) and try again";
     default:
-        return target.label + ": cannot be opened (" + systemErrorText(e.SystemError) + ")";
+        return "cannot be opened (" + systemErrorText(e.SystemError) + ")";
     }
 }
 

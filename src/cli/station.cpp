@@ -61,12 +61,14 @@ std::string stationLine(const UnitResult& r) {
                         : !r.backupNote.empty() ? "backup " + r.backupNote
                                                 : std::string("no backup"));
     if (!r.outcome.ok()) line += "  " + r.outcome.detail + "; unit " + r.state;
+    if (!r.recordNote.empty()) line += "  " + r.recordNote;
     return line + "\n";
 }
 
 } // namespace
 
 int runStation(CliContext& context, const std::vector<PortTarget>& targets, const UnitJob& job) {
+    context.openRecords();
     context.openTrace();
     context.err << "Station: waiting for units on " << targets.size() << " port(s); Ctrl+C ends\n";
     ProgressBoard board(context.err, context.terminal);

@@ -1,7 +1,7 @@
 #include "cli/table_checks.h"
 
-#include "cli/key_row.h"
-#include "cli/named_fields.h"
+#include "report/key_row.h"
+#include "report/named_fields.h"
 #include "config/editing_rules.h"
 
 namespace nv::cli {

@@ -1,6 +1,7 @@
 #include "cli/unit_runner.h"
 
 #include "cli/interrupts.h"
+#include "cli/record_keeping.h"
 #include "cli/unit_records.h"
 
 #include <algorithm>
@@ -42,6 +43,7 @@ UnitResult runOne(CliContext& context, const PortTarget& target, ProgressBoard& 
                 if (id.kind == DeviceResultKind::WrongModel) result.model = id.detail;
                 if (id.kind == DeviceResultKind::OldModel) result.model = "NV800";
                 result.outcome = job(session, hooks, result);
+                if (const UnitImage* moved = session.movedImage()) describeImage(*moved, result);
             }
             result.stopped = result.outcome.stopped;
             if (result.outcome.ok()) hooks.printBoxes();
@@ -65,6 +67,8 @@ UnitResult runOne(CliContext& context, const PortTarget& target, ProgressBoard& 
     if (result.state == "as it was (nothing written)" && result.outcome.detail.find("nothing was written") != std::string::npos)
         result.state = "as it was";
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Committed before the unit is shown done.
+    keepRecord(context, target, result);
     setUnitState(target.label, result.outcome.ok() ? "done" : "FAILED; unit " + result.state);
     if (result.outcome.ok()) {
         board.finish(row, "done");
@@ -76,6 +80,7 @@ UnitResult runOne(CliContext& context, const PortTarget& target, ProgressBoard& 
 }
 
 std::vector<UnitResult> runOnUnits(CliContext& context, const std::vector<PortTarget>& targets, const UnitJob& job) {
+    context.openRecords();
     context.openTrace();
     ProgressBoard board(context.err, context.terminal);
     std::vector<int> rows;
@@ -125,6 +130,7 @@ void printSummary(std::ostream& out, const std::vector<UnitResult>& results) {
         const char* word = r.outcome.ok() ? "done" : r.stopped ? "STOPPED" : "FAILED";
         out << pad(r.port, width + 2) << pad(word, 8) << pad(time, 9) << detail << "\n";
     }
+    out << recordsLine(results);
     out << std::flush;
 }
 

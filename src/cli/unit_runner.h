@@ -28,6 +28,16 @@ struct UnitResult {
     std::string firmware;
     std::string firmwareBefore;  // program-image: the version before the image was programmed
     bool stopped = false;  // stopped by Ctrl+C or SIGTERM before it was touched
+    // For the unit's record: what went to the unit or came from it.
+    std::string tableFile;    // the table or image file used, where one was
+    std::string tableSha256;  // of the bytes sent (write) or read, where known
+    std::vector<std::string> capcodes;
+    std::string frequency;
+    std::string modelRecord;  // the name in the model record sent or read
+    // "recorded locally; 3 records waiting for the server", or why the
+    // record could not be kept; empty when it went where it should.
+    std::string recordNote;
+    std::size_t recordsWaiting = 0;
 };
 
 // The job runs after the port opened and the unit answered the handshake

@@ -193,11 +193,14 @@ Outcome UnitSession::link(int attempts) {
 
 Outcome UnitSession::read() {
     m_transfer.ReadDevice();
-    return result("Read");
+    Outcome o = result("Read");
+    if (o.ok()) m_moved = m_image;
+    return o;
 }
 
 Outcome UnitSession::write() {
     m_transfer.WriteDevice();
+    m_moved = m_image;
     return result("Write");
 }
 

@@ -16,6 +16,7 @@
 #include "link/block_transfer.h"
 #include "link/image_programming.h"
 
+#include <optional>
 #include <string>
 
 namespace nv::cli {
@@ -97,6 +98,10 @@ public:
     // Whether the last failed operation may have changed the unit.
     // A refused erase is not: the unit said it did not do it.
     bool unitChanged() const;
+    // What the unit's record describes: the image as the last read found
+    // it, or as the last write sent it (whole or not); nothing before either.
+    // A copy, as a command may go on to change image() (saving it does).
+    const UnitImage* movedImage() const { return m_moved ? &*m_moved : nullptr; }
     void closePort();
 
 private:
@@ -111,6 +116,7 @@ private:
     BlockTransfer m_transfer;
     ImageProgramming m_programming;
     DeviceResult m_identification;
+    std::optional<UnitImage> m_moved;
 };
 
 } // namespace nv::cli

@@ -24,9 +24,10 @@ inline constexpr const char* kEraseFailed =
     "Writing failed while the unit was being erased.\n"
     "The unit may now hold no configuration and no pager database: write again before using it.";
 // What a write that failed after the erase leaves, by the last block the unit
-// acknowledged and gave back alike.
+// acknowledged and gave back alike. Before that, a block may have been
+// written and acknowledged without being read back: only "verified" is sure.
 inline constexpr const char* kWriteFailedAfterErase =
-    "Writing failed after the unit was erased; no block was written in full.\n"
+    "Writing failed after the unit was erased; no block was verified.\n"
     "The unit may now hold no configuration and no pager database: write again before using it.";
 inline constexpr const char* kWriteFailedAfterConfig =
     "Writing failed part way.\n"

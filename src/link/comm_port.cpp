@@ -8,8 +8,6 @@
 #include "link/serial_devices.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace nv {
@@ -31,11 +29,7 @@ std::string TCommPort::deviceName() const {
     // A port that was opened is named by the device it opened, not by what
     // its name leads to now: a link changed since must not name another one.
     if (!m_device.empty()) return m_device;
-    const std::string device = resolvePortDevice(m_portName, m_portsFolder).path;
-    // A ports-folder entry is named by what it leads to, as the user made it.
-    std::error_code failed;
-    const auto target = std::filesystem::canonical(device, failed);
-    return failed ? device : target.string();
+    return portDeviceName(m_portName, m_portsFolder);
 }
 
 void TCommPort::Open() {

@@ -87,7 +87,9 @@ bool Connection::openPort() {
         std::string advice = openFailureAdvice(error, device);
         if (advice.empty()) advice = absentDeviceReason(error, portName, portsFolder());
         if (!advice.empty()) text += "\n\n" + advice;
-        m_result = {DeviceResultKind::PortNotOpened, e.message() + (device.empty() ? "" : " (" + device + ")")};
+        // message() names the device already when the port knew it.
+        m_result = {DeviceResultKind::PortNotOpened,
+                    e.message() + (device.empty() || !e.Device.empty() ? "" : " (" + device + ")")};
         hooks().showMessage(text);
         return false;
     }

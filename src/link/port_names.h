@@ -1,5 +1,7 @@
 #pragma once
-// Where a port name of the tool ("COM1" .. "COM16") leads on a POSIX system.
+// Where a port name of the tool ("COM1" .. "COM16") leads. On Windows the
+// names are the system's own (port_names_win32.cpp); the rest of this note is
+// about POSIX systems (port_names_posix.cpp).
 //
 // The tool keeps the Windows names so that table of ports, manuals and habits
 // stay the same on every platform. On Linux a name resolves through a ports
@@ -17,7 +19,8 @@ std::string portNameForIndex(int comPortIndex);
 
 // ${XDG_CONFIG_HOME:-$HOME/.config}/nv820-zeda/ports; a relative
 // XDG_CONFIG_HOME is not used, and without HOME the home folder comes from
-// the password database. "" (no ports folder) when no home is known.
+// the password database. "" (no ports folder) when no home is known, and
+// always on Windows.
 std::string defaultPortsFolder();
 
 struct PortDevice {
@@ -31,7 +34,12 @@ struct PortDevice {
 // port label and the Serial Ports dialog describe it through resolveComPort,
 // which keeps the same rule): <folder>/<name> when that entry exists (a link
 // or a device), otherwise /dev/ttyS<n-1> for "COMn"; any other name is taken
-// as a path as it stands.
+// as a path as it stands. On Windows the name itself ("COM7"; a device path
+// \\.\COM7 gives "COM7"), never refused.
 PortDevice resolvePortDevice(const std::string& portName, const std::string& portsFolder);
+
+// The device a port's messages name: on POSIX the file the name leads to
+// now (a ports-folder link followed to its end), on Windows the COM name.
+std::string portDeviceName(const std::string& portName, const std::string& portsFolder);
 
 } // namespace nv

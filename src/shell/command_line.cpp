@@ -11,6 +11,8 @@ ShellOptions parseShellOptions(const std::vector<std::string>& args) {
             options.version = true;
         } else if (arg == "--s29") {
             options.s29 = true;
+        } else if (arg == "--start-in-documents") {
+            options.startInDocuments = true;
         } else if (arg.rfind("--", 0) == 0 && options.error.empty()) {
             // Qt's options take one dash; a double-dash one is a typing mistake
             // that should not start the window as if nothing was asked.
@@ -21,7 +23,7 @@ ShellOptions parseShellOptions(const std::vector<std::string>& args) {
 }
 
 std::string shellUsage(const std::string& portsFolder) {
-    return "Usage: nv820-zeda [--s29] [Qt options]\n"
+    return "Usage: nv820-zeda [--s29] [--start-in-documents] [Qt options]\n"
            "       nv820-zeda --help | --version\n"
            "\n"
            "Configures and programs the NV820 Zeda paging encoder over a serial port.\n"
@@ -29,14 +31,13 @@ std::string shellUsage(const std::string& portsFolder) {
            "Options:\n"
            "  --s29        show \"Normal Mode\" and \"S29 Mode\" in the System menu\n"
            "               (switching to S29 Mode still asks for its password)\n"
+           "  --start-in-documents\n"
+           "               work in the folder NV820 Zeda in your Documents (made when\n"
+           "               missing), where NV8202485E.ini is kept; the menu entry uses it\n"
            "  --version    print the version and exit\n"
            "  -h, --help   print this text and exit\n"
-           "\n"
-           "Serial ports: \"COM 1\" to \"COM 16\" lead to the links COM1..COM16 in\n"
-           "  " + portsFolder + "\n"
-           "(Program > Serial Ports... writes them), otherwise to /dev/ttyS0../dev/ttyS15.\n"
-           "\n"
-           "Needs a display; without one: xvfb-run -a nv820-zeda\n";
+           "\n" +
+           platformUsage(portsFolder);
 }
 
 } // namespace nv

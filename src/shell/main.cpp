@@ -3,13 +3,16 @@
 #include "common/instance_lock.h"
 #include "common/version.h"
 #include "link/port_names.h"
+#include "shell/app_icon.h"
 #include "shell/command_line.h"
 #include "shell/display_check.h"
 #include "shell/qt_prompter.h"
 #include "shell/tform1.h"
+#include "shell/work_folder.h"
 #include "synth/register_settings_file.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -58,6 +61,7 @@ void exitPlainlyOnFatal(QtMsgType type, const QMessageLogContext& context, const
 int main(int argc, char** argv) {
     // Read before anything needs a display, so --help and --version work anywhere.
     const nv::ShellOptions options = nv::parseShellOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.error.empty() || options.help || options.version) nv::useStartingConsole();
     if (!options.error.empty()) {
         std::fprintf(stderr, "nv820-zeda: %s\nTry 'nv820-zeda --help'.\n", options.error.c_str());
         return 2;
@@ -84,6 +88,7 @@ int main(int argc, char** argv) {
     g_defaultMessageHandler = qInstallMessageHandler(exitPlainlyOnFatal);
     QApplication app(argc, argv);
     qInstallMessageHandler(g_defaultMessageHandler);
+    nv::useApplicationIcon();
     // The application's name, not a display name: Qt appends a display name to
     // every window title that does not end with it.
     QApplication::setApplicationName(QString::fromLatin1(nv::kAppTitle));
@@ -91,6 +96,10 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.nv820.zeda"));
     // The classic flat look the window was designed in, where the platform has it.
     if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(classic);
+    // Before the window records the folder it starts in.
+    if (options.startInDocuments && nv::enterDocumentsWorkFolder().isEmpty())
+        std::fprintf(stderr, "nv820-zeda: %s could not be made; working in the folder it was started in\n",
+                     qPrintable(QDir::toNativeSeparators(nv::documentsWorkFolder())));
     nv::QtPrompter prompter;
     try {
         // The six windows, in this order: the main window, then with it the

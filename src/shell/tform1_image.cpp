@@ -6,6 +6,7 @@
 
 #include "shell/chosen_file.h"
 
+#include <QDir>
 #include <QLabel>
 
 #include <filesystem>
@@ -47,7 +48,9 @@ void TForm1::LoadImageFile() {
         m_prompter.showBox(nv::kImageWithoutData, nv::kAppTitle, nv::BoxIcon::Warning, nv::BoxButtons::Ok);
         return;
     }
-    lblFilename->setText(QString::fromStdString(*chosen));
+    // As the platform writes paths: C:\Users\... on Windows, where Qt's
+    // dialogs hand back forward slashes.
+    lblFilename->setText(QDir::toNativeSeparators(QString::fromStdString(*chosen)));
     if (result.skippedRecords > 0)
         m_prompter.showBox(nv::skippedRecordsText(result.skippedRecords), nv::kAppTitle, nv::BoxIcon::Warning,
                            nv::BoxButtons::Ok);

@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSysInfo>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -31,14 +33,66 @@ QStringList userGuideCandidates(const QString& programFolder) {
             QStringLiteral(NV_SOURCE_DOCS_DIR "/user-guide.md")};
 }
 
+QString readerPlatformFirst(const QString& markdown, const QString& platform) {
+    static const QRegularExpression mark(QStringLiteral("^<!-- platform: ([a-z]+) -->\\s*$"));
+    QStringList out;
+    QStringList first;   // the reader's sections of the run being read
+    QStringList others;  // the rest of that run
+    bool inRun = false;
+    bool readersOwn = false;
+    for (const QString& line : markdown.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = mark.match(line);
+        if (!match.hasMatch()) {
+            (inRun ? (readersOwn ? first : others) : out).append(line);
+            continue;
+        }
+        const QString name = match.captured(1);
+        if (name == QStringLiteral("end")) {
+            out += first;
+            out += others;
+            first.clear();
+            others.clear();
+            inRun = false;
+            continue;
+        }
+        inRun = true;
+        readersOwn = name == platform;
+    }
+    out += first;
+    out += others;
+    return out.join(QLatin1Char('\n'));
+}
+
+QString readerPlatform() {
+    return QSysInfo::kernelType() == QStringLiteral("winnt") ? QStringLiteral("windows") : QStringLiteral("linux");
+}
+
 QString findUserGuide(const QString& programFolder) {
     for (const QString& candidate : userGuideCandidates(programFolder))
         if (QFileInfo(candidate).isFile()) return candidate;
     return {};
 }
 
+namespace {
+
+// The guide as this platform's reader should see it: their platform's
+// sections first. Loaded through the browser, so the guide stays the
+// browser's source and its pictures and links resolve beside it.
+class GuideBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl& name) override {
+        QVariant loaded = QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::MarkdownResource || !loaded.isValid()) return loaded;
+        return readerPlatformFirst(QString::fromUtf8(loaded.toByteArray()), readerPlatform());
+    }
+};
+
+} // namespace
+
 UserGuideWindow::UserGuideWindow(const QString& guidePath, const QStringList& lookedIn, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_browser(new QTextBrowser(this)) {
+    : QWidget(parent, Qt::Window), m_browser(new GuideBrowser(this)) {
     setObjectName(QStringLiteral("frmUserGuide"));
     setWindowTitle(QStringLiteral("NV820 Zeda User Guide"));
     m_browser->setObjectName(QStringLiteral("txtUserGuide"));
@@ -89,8 +143,18 @@ void UserGuideWindow::fitPictures() {
             const QImage image = QImage::fromData(
                 m_browser->loadResource(QTextDocument::ImageResource, QUrl(picture.name())).toByteArray());
             if (image.isNull() || image.width() <= kMostWidth) continue;
-            picture.setWidth(kMostWidth);
-            picture.setHeight(static_cast<double>(image.height()) * kMostWidth / image.width());
+            // Scaled here, smoothly, and shown at its own size: the document
+            // would scale a wider picture by dropping pixel columns, and with
+            // them the thin strokes of its letters.
+            const QImage fitted = image.scaledToWidth(kMostWidth, Qt::SmoothTransformation);
+            const QUrl fittedName(picture.name() + QStringLiteral("#width=%1").arg(kMostWidth));
+            // Kept under the name the document looks pictures up by: resolved
+            // against its base, the guide's folder.
+            m_browser->document()->addResource(QTextDocument::ImageResource,
+                                               m_browser->document()->baseUrl().resolved(fittedName), fitted);
+            picture.setName(fittedName.toString());
+            picture.setWidth(fitted.width());
+            picture.setHeight(fitted.height());
             cursor.setPosition(fragment.position());
             cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
             cursor.setCharFormat(picture);

@@ -24,6 +24,15 @@ QString headingAnchor(const QString& heading);
 QStringList userGuideCandidates(const QString& programFolder);
 QString findUserGuide(const QString& programFolder);
 
+// The guide says what differs between the platforms in sections marked by
+// comment lines, a run of them closed by an end mark:
+//   <!-- platform: windows -->  ...  <!-- platform: linux -->  ...  <!-- platform: end -->
+// The window shows the reader's platform's sections first in each run, the
+// others after them; the marks themselves are left out.
+QString readerPlatformFirst(const QString& markdown, const QString& platform);
+// "windows" or "linux" (every other system reads the POSIX sections).
+QString readerPlatform();
+
 class UserGuideWindow : public QWidget {
     Q_OBJECT
 public:

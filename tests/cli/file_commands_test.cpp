@@ -4,7 +4,7 @@
 #include "cli_rig.h"
 
 #include "cli/cli_app.h"
-#include "cli/field_diff.h"
+#include "report/field_diff.h"
 #include "cli/table_io.h"
 #include "cli/unit_session.h"
 #include "config/editing_rules.h"
@@ -83,12 +83,12 @@ TEST(CliFileCommands, NoChangedByteGoesUnreported) {
         UnitImage b = a;
         b.databaseImage[i] ^= 0x5A;
         b.loadKeysFromDatabase();
-        EXPECT_FALSE(cli::fieldDifferences(a, b).empty()) << "database byte " << i;
+        EXPECT_FALSE(fieldDifferences(a, b).empty()) << "database byte " << i;
     }
     for (std::size_t i = 0; i < kConfigSettingsSize; ++i) {
         UnitImage b = a;
         b.workingConfig[i] ^= 0x5A;
-        EXPECT_FALSE(cli::fieldDifferences(a, b).empty()) << "configuration byte " << i;
+        EXPECT_FALSE(fieldDifferences(a, b).empty()) << "configuration byte " << i;
     }
 }
 

@@ -1,7 +1,8 @@
 // nv820 on Windows against the simulated unit on a COM port of Wine
 // (scripts/windows-test.sh: a healthy unit in NV_TEST_SERIAL_PORT, one that
-// falls silent in NV_TEST_SILENT_UNIT_PORT): the system's COM names, the
-// backup folder under %LOCALAPPDATA%, and the program's exit codes.
+// falls silent in NV_TEST_SILENT_UNIT_PORT, one whose line goes away in
+// NV_TEST_VANISHING_CLI_PORT): the system's COM names, in the messages too,
+// the backup folder under %LOCALAPPDATA%, and the program's exit codes.
 
 #include "cli/backups.h"
 #include "cli/cli_app.h"
@@ -102,6 +103,19 @@ TEST(CliWindows, AUnitFallingSilentIsALinkFailureAndLeavesNoFile) {
     EXPECT_FALSE(fs::exists(files.file("unit.tbl")));
 }
 
+TEST(CliWindows, APortGoneMidReadIsNamedByItsComName) {
+    const std::string port = portFrom("NV_TEST_VANISHING_CLI_PORT");
+    if (port.empty()) GTEST_SKIP() << "no unit: NV_TEST_VANISHING_CLI_PORT names none";
+    ScratchFolder files;
+    const CliResult r = nv820({"read", "--port", port, "-o", files.file("unit.tbl")});
+    EXPECT_EQ(r.code, 3) << r.err << r.out;
+    const std::string said = r.out + r.err;
+    EXPECT_NE(said.find("the port was lost (serial port error: "), std::string::npos) << said;
+    EXPECT_NE(said.find("(" + port + "))"), std::string::npos) << said;
+    EXPECT_EQ(said.find("/dev/"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(files.file("unit.tbl")));
+}
+
 TEST(CliWindows, PortNamesAreWindowsOwn) {
     for (const char* bad : {"COM0", "COM257", "COM012", "/dev/ttyUSB0", "\\\\.\\PhysicalDrive0"}) {
         const CliResult r = nv820({"identify", "--port", bad});
@@ -110,6 +124,8 @@ TEST(CliWindows, PortNamesAreWindowsOwn) {
     }
     const CliResult missing = nv820({"identify", "--port", "COM256"});
     EXPECT_EQ(missing.code, 3);
+    EXPECT_NE((missing.out + missing.err).find("COM256: no such port. "), std::string::npos) << missing.out << missing.err;
+    EXPECT_EQ((missing.out + missing.err).find("COM256: COM256"), std::string::npos) << missing.out << missing.err;
     EXPECT_NE((missing.out + missing.err).find("Device Manager"), std::string::npos) << missing.out << missing.err;
 
     const std::string port = portFrom("NV_TEST_SERIAL_PORT");

@@ -53,7 +53,7 @@ const std::set<std::string> kNotShown = {
     "kPassword",   "kSaveFilter",  "kOpenFilter",      "kIdentifier",   "kResetText",
     "kByteOrderMark", "kRegisterSettingsFileName", "kKeyCsvHeader", "kAppTitle",
     "kUnknownFrequencyText", "kComPortKey", "kGeometryKey", "kMaximizedKey", "kLetters",
-    "kDefaultPlatform",
+    "kDefaultPlatform", "kOnePort", "kSeveralPorts", "kBackupDir",
 };
 
 // Tables whose rows carry shown texts among their other values.
@@ -62,7 +62,7 @@ const std::set<std::string> kShownTables = {"kReadOrder"};
 // Folders of the programs a user meets: the window and nv820. The simulated
 // unit is a test and training aid with texts of its own.
 const std::vector<std::string> kShownFolders = {"src/common", "src/config", "src/link",
-                                                "src/synth",  "src/shell",  "src/cli"};
+                                                "src/synth",  "src/shell",  "src/cli",  "src/report"};
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

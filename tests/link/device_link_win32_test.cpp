@@ -1,7 +1,8 @@
 // The device operations over the Windows serial backend, against nv820-sim
 // units on COM ports of Wine (scripts/windows-test.sh starts them): a whole
-// Write and Read through \\.\COM12, and a unit that falls silent part-way
-// through a Read on COM13.
+// Write and Read through \\.\COM12, a unit that falls silent part-way
+// through a Read on COM13, and one whose line goes away in the middle of a
+// Write (an adapter pulled out) on COM14.
 
 #include "link/comm_port.h"
 #include "support/device_link_rig.h"
@@ -65,6 +66,24 @@ TEST(DeviceLinkWin32, AUnitFallingSilentPartWayIsAFailedReadThatChangesNothing) 
     const UnitImage before = rig.image;
     rig.transfer.ReadDevice();
     expectReadFailedChangingNothing(rig, before, "Transmit Error!");
+}
+
+// The messages name the port as Windows users know it: the COM name chosen,
+// never a device of another system.
+TEST(DeviceLinkWin32, APortGoneMidWriteIsNamedByItsComName) {
+    const std::string portName = portFrom("NV_TEST_VANISHING_UNIT_PORT");
+    if (portName.empty()) GTEST_SKIP() << "no unit: NV_TEST_VANISHING_UNIT_PORT names none";
+
+    Win32LinkRig rig(portName);
+    rig.image.buildStartupImage();
+    rig.transfer.WriteDevice();
+    const std::vector<std::string> texts = rig.hooks.messageTexts();
+    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+    EXPECT_TRUE(texts[0].starts_with("Communication with the unit failed (serial port error: ")) << texts[0];
+    EXPECT_NE(texts[0].find("(" + portName + "))"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[1], msg::kWriteFailedAfterErase);
+    for (const std::string& text : texts) EXPECT_EQ(text.find("/dev/"), std::string::npos) << text;
+    EXPECT_FALSE(rig.port.IsOpen());
 }
 
 } // namespace

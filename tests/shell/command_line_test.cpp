@@ -2,12 +2,18 @@
 
 #include "shell/command_line.h"
 #include "shell/tpassworddlg.h"
+#include "shell/work_folder.h"
 #include "named_control.h"
 #include "window_fixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace nv::test {
@@ -28,6 +34,8 @@ TEST(ShellOptions, OurOptionsAreReadAndQtsAreLeftToQt) {
         {{"--S29"}, false, false, false, "unknown option --S29"},
         {{"--s29", "--bogus", "--worse"}, false, false, true, "unknown option --bogus"},
     };
+    EXPECT_TRUE(parseShellOptions({"--start-in-documents"}).startInDocuments);
+    EXPECT_FALSE(parseShellOptions({"--s29"}).startInDocuments);
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const ShellOptions options = parseShellOptions(c.args);
@@ -37,8 +45,48 @@ TEST(ShellOptions, OurOptionsAreReadAndQtsAreLeftToQt) {
         EXPECT_EQ(options.error, c.error);
     }
     const std::string usage = shellUsage("/home/u/.config/nv820-zeda/ports");
-    for (const char* text : {"--s29", "--version", "--help", "/home/u/.config/nv820-zeda/ports", "xvfb-run"})
+    for (const char* text : {"--s29", "--start-in-documents", "--version", "--help"})
         EXPECT_NE(usage.find(text), std::string::npos) << text;
+}
+
+// Each platform's help says what holds there, and nothing of the other.
+TEST(ShellOptions, TheHelpSaysWhatHoldsOnThisPlatform) {
+    const std::string usage = shellUsage("/home/u/.config/nv820-zeda/ports");
+    const bool windows = QSysInfo::kernelType() == QStringLiteral("winnt");
+    const std::vector<std::string> linuxOnly = {"/home/u/.config/nv820-zeda/ports", "/dev/ttyS0", "xvfb-run"};
+    const std::vector<std::string> windowsOnly = {"Device Manager", "Documents\\NV820 Zeda", "nv820-zeda.exe\" --s29"};
+    for (const std::string& text : windows ? windowsOnly : linuxOnly)
+        EXPECT_NE(usage.find(text), std::string::npos) << text;
+    for (const std::string& text : windows ? linuxOnly : windowsOnly)
+        EXPECT_EQ(usage.find(text), std::string::npos) << text;
+}
+
+// Every user who starts the menu entry works in a folder of their own,
+// made at the first start.
+TEST(WorkFolder, EachUserWorksInTheirOwnDocumentsFolder) {
+    const QString before = QDir::currentPath();
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray xdgConfig = qgetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_CONFIG_HOME");  // no user-dirs.dirs: Documents in the home
+    for (const char* user : {"first", "second"}) {
+        QTemporaryDir profile;
+        ASSERT_TRUE(profile.isValid());
+        qputenv("HOME", QFile::encodeName(profile.path()));
+        const QString expected = QDir(profile.path()).filePath(QStringLiteral("Documents/NV820 Zeda"));
+        EXPECT_EQ(documentsWorkFolder(), expected) << user;
+        EXPECT_EQ(enterDocumentsWorkFolder(), expected) << user;
+        EXPECT_TRUE(QFileInfo(expected).isDir()) << user;
+        EXPECT_EQ(QDir::currentPath(), expected) << user;
+        // Entered again at the next start, nothing in it lost.
+        QFile kept(QDir(expected).filePath(QStringLiteral("NV8202485E.ini")));
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.close();
+        EXPECT_EQ(enterDocumentsWorkFolder(), expected) << user;
+        EXPECT_TRUE(kept.exists()) << user;
+        QDir::setCurrent(before);
+    }
+    qputenv("HOME", home);
+    if (!xdgConfig.isNull()) qputenv("XDG_CONFIG_HOME", xdgConfig);
 }
 
 using S29Option = WindowFixture;

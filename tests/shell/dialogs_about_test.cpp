@@ -1,6 +1,7 @@
 // The About box as start-up fills it, and the six windows of a run.
 
 #include "link/gui/tfrmconn.h"
+#include "shell/app_icon.h"
 #include "shell/taboutbox.h"
 #include "shell/tconfig_pwddlg.h"
 #include "shell/tfrmcap.h"
@@ -9,6 +10,8 @@
 #include "window_fixture.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -47,6 +50,25 @@ TEST_F(AboutAndDialogs, TheDialogsComeAfterTheWindowInTheirOrderAndStay) {
                                          named<nv::TfrmConn>(*window, "frmConn")};
     EXPECT_EQ(created, expected);
     for (QDialog* dialog : created) EXPECT_FALSE(dialog->isVisible());
+}
+
+// The title bar and task bar show the program's icon on every window, the
+// dialogs too, from the icon built into the program.
+TEST_F(AboutAndDialogs, EveryWindowShowsTheProgramsIcon) {
+    const QIcon before = QApplication::windowIcon();
+    useApplicationIcon();
+    const QIcon icon = applicationIcon();
+    for (const int size : {16, 32, 256}) {
+        const QImage picture = icon.pixmap(QSize(size, size)).toImage();
+        ASSERT_EQ(picture.size(), QSize(size, size)) << size;
+        EXPECT_EQ(picture, QImage(QStringLiteral(":/icons/nv820-zeda-%1.png").arg(size)).convertToFormat(picture.format()))
+            << size;
+    }
+    std::vector<QWidget*> windows{window.get()};
+    for (QDialog* dialog : window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) windows.push_back(dialog);
+    for (QWidget* shown : windows)
+        EXPECT_EQ(shown->windowIcon().pixmap(32).toImage(), icon.pixmap(32).toImage()) << shown->objectName().toStdString();
+    QApplication::setWindowIcon(before);
 }
 
 } // namespace

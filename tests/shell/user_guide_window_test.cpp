@@ -3,6 +3,7 @@
 
 #include "shell/user_guide_window.h"
 
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -75,6 +76,66 @@ TEST(UserGuideWindow, BackReturnsFromALinkCtrlHomeGoesToTheTopAndEscapeCloses) {
     EXPECT_EQ(bar->value(), 0);
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(UserGuideWindow, TheReadersPlatformComesFirstInEachRunOfPlatformSections) {
+    const QString guide = QStringLiteral(
+        "# Ports\n"
+        "<!-- platform: windows -->\n"
+        "W1\n"
+        "<!-- platform: linux -->\n"
+        "L1\n"
+        "L2\n"
+        "<!-- platform: end -->\n"
+        "between\n"
+        "<!-- platform: linux -->\n"
+        "L3\n"
+        "<!-- platform: windows -->\n"
+        "W2\n"
+        "<!-- platform: end -->\n"
+        "after");
+    EXPECT_EQ(nv::readerPlatformFirst(guide, QStringLiteral("windows")),
+              QStringLiteral("# Ports\nW1\nL1\nL2\nbetween\nW2\nL3\nafter"));
+    EXPECT_EQ(nv::readerPlatformFirst(guide, QStringLiteral("linux")),
+              QStringLiteral("# Ports\nL1\nL2\nW1\nbetween\nL3\nW2\nafter"));
+    EXPECT_EQ(nv::readerPlatformFirst(QStringLiteral("no marks\nat all"), QStringLiteral("linux")),
+              QStringLiteral("no marks\nat all"));
+}
+
+// The real guide in the window: this platform's paragraphs before the
+// other's, and no mark shown.
+TEST(UserGuideWindow, TheWindowShowsThisPlatformsSectionsFirst) {
+    nv::UserGuideWindow window(kGuide, {});
+    const QString shown = window.browser()->toPlainText();
+    const bool windows = nv::readerPlatform() == QStringLiteral("windows");
+    const QString mine = windows ? QStringLiteral("On Windows") : QStringLiteral("On Linux");
+    const QString other = windows ? QStringLiteral("On Linux") : QStringLiteral("On Windows");
+    ASSERT_GE(shown.indexOf(mine), 0);
+    ASSERT_GE(shown.indexOf(other), 0);
+    EXPECT_LT(shown.indexOf(mine), shown.indexOf(other));
+    EXPECT_FALSE(shown.contains(QStringLiteral("platform:")));
+}
+
+// A picture wider than the page is scaled once, smoothly, and drawn at its
+// own size: scaled while drawn, thin strokes of its letters would drop out.
+TEST(UserGuideWindow, WidePicturesAreDrawnAtTheSizeTheyAreKeptAt) {
+    nv::UserGuideWindow window(kGuide, {});
+    QTextDocument* document = window.browser()->document();
+    int fitted = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (!it.fragment().charFormat().isImageFormat()) continue;
+            const QTextImageFormat picture = it.fragment().charFormat().toImageFormat();
+            if (picture.width() <= 0) continue;
+            const QImage kept = document->resource(QTextDocument::ImageResource, QUrl(picture.name())).value<QImage>();
+            ASSERT_FALSE(kept.isNull()) << picture.name().toStdString();
+            EXPECT_EQ(kept.width(), qRound(picture.width())) << picture.name().toStdString();
+            EXPECT_EQ(kept.height(), qRound(picture.height())) << picture.name().toStdString();
+            EXPECT_LE(kept.width(), 640) << picture.name().toStdString();
+            ++fitted;
+        }
+    }
+    EXPECT_GE(fitted, 2) << "the guide's window-wide pictures";
 }
 
 TEST(UserGuideWindow, AMissingGuideSaysWhereItWasLookedFor) {

@@ -1,8 +1,8 @@
-#include "cli/named_fields.h"
+#include "report/named_fields.h"
 
 #include "config/unit_text.h"
 
-#include "cli/key_row.h"
+#include "report/key_row.h"
 #include "config/editing_rules.h"
 #include "link/connection.h"
 #include "config/value_codes.h"
@@ -15,7 +15,7 @@
 #include <optional>
 #include <span>
 
-namespace nv::cli {
+namespace nv {
 
 namespace {
 
@@ -131,23 +131,27 @@ void addKeyFields(const UnitImage& image, std::vector<NamedField>& out) {
         const std::string name = keyName(key);
         const std::string id = keyId(key) + ".";
         const std::size_t at = db::kKeyTable + kKeyEntrySize * static_cast<std::size_t>(key);
+        const auto add = [&](NamedField field) {
+            field.key = key;
+            out.push_back(std::move(field));
+        };
         Json baud = listData(kBaudCodes, row.baudCode);
         baud["bps"] = bitsPerSecond(row.baudCode);
-        out.push_back({FieldGroup::Key, id + "capcode", name + " capcode", capcodeValue(row.capcode),
+        add({FieldGroup::Key, id + "capcode", name + " capcode", capcodeValue(row.capcode),
                        textData(row.capcode), {dbRange(at, kCapcodeDigits)}});
-        out.push_back({FieldGroup::Key, id + "type", name + " type", codeText(kMessageTypes, row.typeCode),
+        add({FieldGroup::Key, id + "type", name + " type", codeText(kMessageTypes, row.typeCode),
                        listData(kMessageTypes, row.typeCode), {dbRange(at + 7, 1)}});
-        out.push_back({FieldGroup::Key, id + "baud", name + " baud", codeText(kBaudCodes, row.baudCode), baud,
+        add({FieldGroup::Key, id + "baud", name + " baud", codeText(kBaudCodes, row.baudCode), baud,
                        {dbRange(at + 8, 1)}});
-        out.push_back({FieldGroup::Key, id + "function_bits", name + " function bits",
+        add({FieldGroup::Key, id + "function_bits", name + " function bits",
                        squeezed(codeText(kFunctionBits, row.functionBits)), listData(kFunctionBits, row.functionBits),
                        {dbRange(at + 9, 1)}});
         const std::string canned = row.canned == 1 ? "yes" : row.canned == 0 ? "no" : "code " + std::to_string(row.canned);
-        out.push_back({FieldGroup::Key, id + "canned", name + " canned", canned, row.canned == 1,
+        add({FieldGroup::Key, id + "canned", name + " canned", canned, row.canned == 1,
                        {dbRange(at + 10, 1)}});
-        out.push_back({FieldGroup::Key, id + "message_length", name + " message length",
+        add({FieldGroup::Key, id + "message_length", name + " message length",
                        std::to_string(row.messageLength), row.messageLength, {dbRange(db::lengthOffset(key), 1)}});
-        out.push_back({FieldGroup::Key, id + "message", name + " message", quoted(row.message), textData(row.message),
+        add({FieldGroup::Key, id + "message", name + " message", quoted(row.message), textData(row.message),
                        {dbRange(db::slotOffset(key), db::kSlotSize)}});
     }
 }
@@ -260,4 +264,4 @@ Byte imageByte(const UnitImage& image, Area area, std::size_t offset) {
     return area == Area::Database ? image.databaseImage.at(offset) : image.workingConfig.at(offset);
 }
 
-} // namespace nv::cli
+} // namespace nv

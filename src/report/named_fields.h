@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace nv::cli {
+namespace nv {
 
 enum class Area { Database, Config };
 
@@ -41,6 +41,8 @@ struct NamedField {
     // False for a value that only restates others (a register word is its
     // fields): shown, but not a difference of its own.
     bool compared = true;
+    // The key (0..18) a key's field belongs to; -1 for the rest.
+    int key = -1;
 };
 
 std::vector<NamedField> namedFields(const UnitImage& image);
@@ -57,4 +59,4 @@ std::vector<UncoveredByte> uncoveredBytes();
 // One byte of the image by area and offset.
 Byte imageByte(const UnitImage& image, Area area, std::size_t offset);
 
-} // namespace nv::cli
+} // namespace nv

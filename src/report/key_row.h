@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace nv::cli {
+namespace nv {
 
 struct KeyRow {
     int index = 0;           // 1..19: Key 1 to Key 16, then F1, F2, F3
@@ -32,4 +32,4 @@ KeyRow keyRow(const UnitImage& image, int key);
 // none of the list's items.
 std::string codeText(std::span<const CodeItem> table, int code);
 
-} // namespace nv::cli
+} // namespace nv

@@ -1,9 +1,9 @@
-#include "cli/key_row.h"
+#include "report/key_row.h"
 
 #include "config/editing_rules.h"
 #include "config/unit_model.h"
 
-namespace nv::cli {
+namespace nv {
 
 std::string keyName(int key) { return isFunctionKey(key) ? keyLabel(key) : "Key " + keyLabel(key); }
 
@@ -27,4 +27,4 @@ std::string codeText(std::span<const CodeItem> table, int code) {
     return table[static_cast<std::size_t>(position)].text;
 }
 
-} // namespace nv::cli
+} // namespace nv

@@ -1,10 +1,11 @@
-#include "cli/field_diff.h"
+#include "report/field_diff.h"
 
-#include "cli/named_fields.h"
+#include "report/key_row.h"
+#include "report/named_fields.h"
 
 #include <cstdio>
 
-namespace nv::cli {
+namespace nv {
 
 namespace {
 
@@ -26,6 +27,17 @@ std::string byteText(Byte b) {
     return text;
 }
 
+// A difference in both forms: the line "<name>: <from> -> <to>" and its
+// columns, the key's name split off the field's.
+FieldDifference difference(const NamedField& field, std::string id, const std::string& suffix, std::string fromText,
+                           std::string toText, nlohmann::ordered_json from, nlohmann::ordered_json to) {
+    const std::string key = field.key >= 0 ? keyName(field.key) : std::string();
+    std::string name = field.name.substr(key.empty() ? 0 : key.size() + 1) + suffix;
+    std::string line = field.name + suffix + ": " + fromText + " -> " + toText;
+    return {std::move(id), std::move(line), std::move(from),  std::move(to),
+            key,           std::move(name), std::move(fromText), std::move(toText)};
+}
+
 } // namespace
 
 std::vector<FieldDifference> fieldDifferences(const UnitImage& from, const UnitImage& to) {
@@ -35,15 +47,14 @@ std::vector<FieldDifference> fieldDifferences(const UnitImage& from, const UnitI
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
         if (!a[i].compared) continue;
         if (a[i].value != b[i].value) {
-            out.push_back({a[i].id, a[i].name + ": " + a[i].value + " -> " + b[i].value, a[i].data, b[i].data});
+            out.push_back(difference(a[i], a[i].id, "", a[i].value, b[i].value, a[i].data, b[i].data));
         } else if (a[i].group != FieldGroup::Synth) {
             // Same text, other bytes: what follows a message's or head
             // text's end, or a code no list shows the same way.
             const std::string bytesA = storedBytes(from, a[i].bytes);
             const std::string bytesB = storedBytes(to, b[i].bytes);
             if (bytesA != bytesB)
-                out.push_back({a[i].id + ".stored_bytes", a[i].name + " (stored bytes): " + bytesA + " -> " + bytesB,
-                               bytesA, bytesB});
+                out.push_back(difference(a[i], a[i].id + ".stored_bytes", " (stored bytes)", bytesA, bytesB, bytesA, bytesB));
         }
     }
     for (const UncoveredByte& u : uncoveredBytes()) {
@@ -52,10 +63,9 @@ std::vector<FieldDifference> fieldDifferences(const UnitImage& from, const UnitI
         if (x == y) continue;
         const bool database = u.area == Area::Database;
         const std::string place = std::to_string(u.offset);
-        out.push_back({(database ? "database[" : "config[") + place + "]",
-                       (database ? "Database byte " : "Configuration byte ") + place + ": " + byteText(x) + " -> " +
-                           byteText(y),
-                       x, y});
+        const std::string name = (database ? "Database byte " : "Configuration byte ") + place;
+        out.push_back({(database ? "database[" : "config[") + place + "]", name + ": " + byteText(x) + " -> " + byteText(y),
+                       x, y, "", name, byteText(x), byteText(y)});
     }
     return out;
 }
@@ -67,4 +77,4 @@ nlohmann::ordered_json differencesJson(const std::vector<FieldDifference>& diffe
     return out;
 }
 
-} // namespace nv::cli
+} // namespace nv
