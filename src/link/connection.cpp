@@ -252,6 +252,8 @@ bool Connection::acceptModel(const ModelJudgement& unit) {
 }
 
 bool Connection::SendReset() {
+    // The reset would land in the middle of the running operation's frames.
+    if (m_busy) return false;
     m_result = {};
     bool acknowledged = false;
     try {

@@ -67,7 +67,8 @@ public:
     // Checks the unit's model record against its configuration and reads its
     // firmware version into workingConfig and lblVersion. Never raises.
     bool Identify();
-    // btResetClick. Never raises. True when the unit acknowledged the reset.
+    // btResetClick. Never raises. True when the unit acknowledged the reset;
+    // while another operation runs, nothing is sent.
     bool SendReset();
 
     // After the port failed mid-operation: close it as well as it still

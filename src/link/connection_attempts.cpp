@@ -6,7 +6,10 @@ std::string attemptText(int attempt) {
     return "Attempt " + std::to_string(attempt) + " of " + std::to_string(kAttemptsInSeries);
 }
 
+// A transfer running on the port is not to be opened, handshaken or closed
+// under: the attempts leave it alone and the series ends at once.
 void ConnectionAttempts::onShow() {
+    if (m_connection.busy()) return;
     m_identification.reset();
     if (!m_connection.openPort()) return;
     try {
@@ -17,6 +20,7 @@ void ConnectionAttempts::onShow() {
 }
 
 AttemptResult ConnectionAttempts::onTick() {
+    if (m_connection.busy()) return AttemptResult::Finished;
     try {
         return attempt();
     } catch (const ECommError& e) {
@@ -48,6 +52,8 @@ AttemptResult ConnectionAttempts::failedAttempt() {
     return AttemptResult::Finished;
 }
 
-void ConnectionAttempts::onClose() { m_connection.closePort(); }
+void ConnectionAttempts::onClose() {
+    if (!m_connection.busy()) m_connection.closePort();
+}
 
 } // namespace nv

@@ -176,6 +176,7 @@ void TForm1::buildMenus() {
     QMenuBar* MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     nv::openShownMenuOnAmbiguousMnemonic(*MainMenu1);
+    createCommandActions();
 
     auto menu = [MainMenu1](const char* name, const char* caption) {
         QMenu* m = MainMenu1->addMenu(QString::fromLatin1(caption));
@@ -183,81 +184,72 @@ void TForm1::buildMenus() {
         m->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("Action"));
         return m;
     };
-    auto item = [this](QMenu* m, const char* name, const char* caption, void (TForm1::*command)(),
-                       DuringTransfer duringTransfer = DuringTransfer::Runs) {
-        QAction* a = m->addAction(QString::fromLatin1(caption));
-        a->setObjectName(QString::fromLatin1(name));
-        const QByteArray handlerName = QByteArray(name) + "Click";
-        connect(a, &QAction::triggered, this,
-                [this, command, handlerName, duringTransfer] { runCommand(handlerName, command, duringTransfer); });
+    auto item = [this](QMenu* m, const char* name) {
+        QAction* a = command(name);
+        m->addAction(a);
         return a;
     };
-    constexpr auto heldBack = DuringTransfer::HeldBack;
 
+    // Not in the original menus: the access keys of Page, Program (P is
+    // Page's, so each has a working key), System and About.
     File1 = menu("File1", "File(&F)");
-    item(File1, "Open1", "Open(&O)", &TForm1::Open1Click, heldBack);
-    item(File1, "Save1", "Save(&S)", &TForm1::Save1Click, heldBack);
-    item(File1, "Restoreallfactorysettings1", "Restore all factory settings",
-         &TForm1::Restoreallfactorysettings1Click, heldBack)
-        ->setVisible(false);
+    item(File1, "Open1");
+    item(File1, "Save1");
+    item(File1, "Restoreallfactorysettings1")->setVisible(false);
     File1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    item(File1, "Exit1", "Exit(&E)", &TForm1::Exit1Click);
+    item(File1, "Exit1");
 
     File2 = menu("File2", "File(&F)");
-    item(File2, "Open2", "Open(&O)", &TForm1::Open2Click);
+    item(File2, "Open2");
     File2->menuAction()->setVisible(false);
 
-    Page1 = menu("Page1", "Page");
-    item(Page1, "SetCapcode1", "Initial Capcode", &TForm1::SetCapcode1Click);
+    Page1 = menu("Page1", "&Page");
+    item(Page1, "SetCapcode1");
 
-    QMenu* ToFlash2 = menu("ToFlash2", "Program");
-    Write1 = item(ToFlash2, "Write1", "Write", &TForm1::Write1Click, heldBack);
-    Write1->setShortcut(QKeySequence(Qt::Key_F4));
+    QMenu* ToFlash2 = menu("ToFlash2", "P&rogram");
+    Write1 = item(ToFlash2, "Write1");
     Write1->setEnabled(false);
-    Read1 = item(ToFlash2, "Read1", "Read", &TForm1::Read1Click, heldBack);
-    Read1->setShortcut(QKeySequence(Qt::Key_F3));
+    Read1 = item(ToFlash2, "Read1");
     Read1->setEnabled(false);
     // Not in the original menus: choosing the serial adapter (tform1_ports.cpp).
     ToFlash2->addSeparator();
-    item(ToFlash2, "SerialPorts1", "Serial Ports...", &TForm1::SerialPorts1Click);
+    item(ToFlash2, "SerialPorts1");
 
-    System1 = menu("System1", "System");
-    NormalMode1 = item(System1, "NormalMode1", "Normal Mode", &TForm1::NormalMode1Click);
+    System1 = menu("System1", "&System");
+    NormalMode1 = item(System1, "NormalMode1");
     NormalMode1->setCheckable(true);
     NormalMode1->setChecked(true);
     NormalMode1->setVisible(false);
-    S29Mode1 = item(System1, "S29Mode1", "S29 Mode", &TForm1::S29Mode1Click);
+    S29Mode1 = item(System1, "S29Mode1");
     S29Mode1->setCheckable(true);
     S29Mode1->setVisible(false);
-    item(System1, "System2", "System", &TForm1::System2Click);
+    item(System1, "System2");
     System1->menuAction()->setVisible(false);  // shown once the window is first shown
 
-    QAction* About1 = MainMenu1->addAction(QStringLiteral("About"));
-    About1->setObjectName(QStringLiteral("About1"));
-    connect(About1, &QAction::triggered, this,
-            [this] { runCommand("About1Click", &TForm1::About1Click, DuringTransfer::Runs); });
+    MainMenu1->addAction(command("About1"));
+    // Not in the original window: the user guide, beside About.
+    MainMenu1->addAction(command("UserGuide1"));
+    applyModeShortcuts();
 }
 
 void TForm1::buildToolBar(QWidget* client) {
     ToolBar1 = place(new QWidget(client), "ToolBar1", 0, 0, kClientWidth, kToolBarHeight);
     // Toolbar buttons are never disabled: they run their commands even while the
     // menu items are greyed, and they take no focus, so the field being edited keeps it.
-    auto button = [this](const char* name, int left, const char* tip, const QIcon& glyph,
-                         const char* handlerName, void (TForm1::*command)()) {
+    auto button = [this](const char* name, int left, const QIcon& glyph) {
         auto* b = place(new QToolButton(ToolBar1), name, left, 2, 45, 23);
         b->setAutoRaise(true);
         b->setIcon(glyph);
         b->setIconSize(QSize(16, 16));
-        b->setToolTip(QString::fromLatin1(tip));
+        b->setToolTip(command((QByteArray(name) + "Action").constData())->text());
+        showCommand(*b, name);
         b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QToolButton::clicked, this,
-                [this, handlerName, command] { runCommand(handlerName, command, DuringTransfer::HeldBack); });
         return b;
     };
-    button("SpeedButton3", 0, "Open File", nv::openFileGlyph(), "Open1Click", &TForm1::Open1Click);
-    button("SpeedButton4", 45, "Save File", nv::saveFileGlyph(), "Save1Click", &TForm1::Save1Click);
-    button("SpeedButton6", 90, "Transfer Data", nv::transferDataGlyph(), "Write1Click", &TForm1::Write1Click);
-    button("SpeedButton5", 135, "Read Data ", nv::readDataGlyph(), "Read1Click", &TForm1::Read1Click);
+    button("SpeedButton3", 0, nv::openFileGlyph());
+    button("SpeedButton4", 45, nv::saveFileGlyph());
+    button("SpeedButton6", 90, nv::transferDataGlyph());
+    button("SpeedButton5", 135, nv::readDataGlyph());
 }
 
 void TForm1::buildFrequencyGroup(QWidget* client) {
@@ -280,12 +272,10 @@ void TForm1::buildSerialGroup(QWidget* client) {
     cboComPort->setCurrentIndex(0);
     btReset = place(new QPushButton(QStringLiteral("Reset"), GroupBox16), "btReset", 232, 24, 60, 24);
     btReset->setEnabled(false);
+    showCommand(*btReset, "btReset");
     auto* btnLink = place(new QPushButton(QStringLiteral("Link"), GroupBox16), "btnLink", 312, 24, 60, 24);
-    connect(btReset, &QPushButton::clicked, this,
-            [this] { runCommand("btResetClick", &TForm1::btResetClick, DuringTransfer::HeldBack); });
-    // The dialog opens and closes the port: not while a transfer is using it.
-    connect(btnLink, &QPushButton::clicked, this,
-            [this] { runCommand("btnLinkClick", &TForm1::btnLinkClick, DuringTransfer::HeldBack); });
+    showCommand(*btnLink, "btnLink");
+    btnLink->setToolTip(QStringLiteral("Link (%1)").arg(command("btnLinkAction")->shortcut().toString(QKeySequence::NativeText)));
     QLabel* lblFirmwareVer = addLabel(GroupBox16, QStringLiteral("Firmware Ver."), 392, 28);
     lblFirmwareVer->setObjectName(QStringLiteral("lblFirmwareVer"));
     lblFirmwareVer->hide();
@@ -397,17 +387,6 @@ void TForm1::bindAll() {
 }
 
 void TForm1::guarded(const std::function<void()>& handler) { m_events->guarded(handler); }
-
-void TForm1::runCommand(const QByteArray& handlerName, void (TForm1::*command)(), DuringTransfer duringTransfer) {
-    emit commandStarted(QString::fromLatin1(handlerName));
-    // The waits of a device command let window events through. A command
-    // that opens or closes the port, replaces or assembles the image, or
-    // talks to the unit would pull them from under the transfer, so it waits
-    // until the transfer has ended; the user can press it again then.
-    if (duringTransfer == DuringTransfer::HeldBack && deviceBusy()) return;
-    guarded([this, command] { (this->*command)(); });
-    closeIfAskedDuringTransfer();
-}
 
 void TForm1::runClick(QObject* control) { m_events->runClick(control); }
 

@@ -11,7 +11,9 @@
 //
 // The class is split over several source files by concern:
 //   tform1.cpp           structure, start-up and close, menus, toolbar, status
-//                        bar, focus parking, command dispatch
+//                        bar, focus parking
+//   tform1_commands.cpp  the command table: every command's action, caption,
+//                        shortcut, handler and rule during a transfer
 //   tform1_tablefile.cpp Open, Save, Restore all factory settings
 //   tform1_synth.cpp     frequency field, register settings load/save
 //   tform1_device.cpp    Link, Reset, Write, Read
@@ -28,6 +30,7 @@
 #include "shell/unsaved_edits.h"
 #include "synth/pll_register_set.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -36,7 +39,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -121,22 +126,7 @@ public:
     // 0..15: "COM1".."COM16".
     int comPortIndex() const { return m_comPortIndex; }
 
-    // ---- Menu and toolbar commands ----
-    void Open1Click();
-    void Save1Click();
-    void Restoreallfactorysettings1Click();
-    void Exit1Click();
-    void Open2Click();
-    void SetCapcode1Click();
-    void Write1Click();
-    void Read1Click();
-    void SerialPorts1Click();
-    void NormalMode1Click();
-    void S29Mode1Click();
-    void System2Click();
-    void About1Click();
-    void btnLinkClick();
-    void btResetClick();
+    // S29 Mode without its password dialog (the dialog's OK, and tests).
     void switchToS29Mode();
 
     // ---- Refreshes: the pages show the image ----
@@ -168,7 +158,6 @@ public:
     // of their own, the question before edits are lost, and what is
     // remembered between runs.
     static constexpr int kFilePanel = 2;
-    void UserGuide1Click();
     nv::UserGuideWindow* userGuideWindow() const;
     const nv::UnsavedEdits& unsavedEdits() const { return m_unsaved; }
     // Brings the modified mark in line with the image (after every handler).
@@ -191,12 +180,61 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 signals:
-    // A menu or toolbar command is about to run its handler (named as in the window).
+    // A command passed the transfer gate and is about to run its handler
+    // (named as in the window).
     void commandStarted(const QString& handler);
 
 private:
-    // Whether a command may run while a device command waits for the unit.
-    enum class DuringTransfer { Runs, HeldBack };
+    // ---- The commands (tform1_commands.cpp) ----
+    // What a command does while a device command waits for the unit.
+    enum class DuringTransfer {
+        Runs,         // at once
+        WaitsForEnd,  // runs, and its effect waits for the transfer's end (Exit)
+        Refused,      // nothing; the user can press it again once the transfer ended
+    };
+    // In which mode a command holds its shortcut.
+    enum class ShortcutIn { EveryMode, NormalMode, S29Mode };
+    // One command of the window: its action is named objectName + "Action"
+    // where a control of its own (a button) already holds the object name.
+    struct Command {
+        const char* objectName;
+        const char* caption;  // menu text, or the button's tool tip
+        QKeySequence shortcut;
+        ShortcutIn shortcutIn;
+        const char* handlerName;
+        void (TForm1::*handler)();
+        DuringTransfer duringTransfer;
+        bool isButton;
+    };
+    static std::vector<Command> commands();
+    // One action per command, made before the menus, the tool bar and the
+    // buttons that show them.
+    void createCommandActions();
+    QAction* command(const char* objectName) const;
+    // A button runs its command's action.
+    void showCommand(QAbstractButton& button, const char* objectName);
+    // Runs a command: the one gate of commands during a transfer; an error
+    // escaping it is shown in the error box.
+    void runCommand(const Command& command);
+    void applyModeShortcuts();  // Ctrl+O and Ctrl+S go to the mode's own File menu
+
+    // ---- The command handlers ----
+    void Open1Click();
+    void Save1Click();
+    void Restoreallfactorysettings1Click();
+    void Exit1Click();
+    void Open2Click();
+    void SetCapcode1Click();
+    void Write1Click();
+    void Read1Click();
+    void SerialPorts1Click();
+    void NormalMode1Click();
+    void S29Mode1Click();
+    void System2Click();
+    void About1Click();
+    void UserGuide1Click();
+    void btnLinkClick();
+    void btResetClick();
 
     void buildMenus();
     void buildToolBar(QWidget* client);
@@ -207,9 +245,6 @@ private:
     void buildStatusBar();
     void bindAll();
     void guardUnitTexts();
-    // Runs a menu, toolbar or button command: the one gate of commands that
-    // must wait for a transfer; an error escaping it is shown in the error box.
-    void runCommand(const QByteArray& handlerName, void (TForm1::*command)(), DuringTransfer duringTransfer);
     // A close asked for while a transfer or the Link's attempts run waits for
     // them; the command that ran them closes the window as it returns.
     void closeAfterTransfer();
@@ -251,7 +286,6 @@ private:
     void unitWasRead();
     std::string dialogFolder(nv::FileFolder which) const;
     void rememberFolderOf(nv::FileFolder which, const std::string& chosen);
-    void applyModeShortcuts();      // Ctrl+O and Ctrl+S go to the mode's own File menu
     nv::UnsavedEdits m_unsaved;
     bool m_trackingEdits = false;
     std::unique_ptr<nv::RememberedSettings> m_remembered;

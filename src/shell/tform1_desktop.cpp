@@ -20,11 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 
 #include <filesystem>
 
@@ -45,49 +41,14 @@ bool comPortLeadsToDevice(int comPortIndex) {
     return target.device.has_value();
 }
 
-template <class T>
-T* named(const QObject& window, const char* name) {
-    return window.findChild<T*>(QString::fromLatin1(name));
-}
-
 } // namespace
 
 void TForm1::addDesktopComforts() {
     m_remembered = std::make_unique<nv::RememberedSettings>();
     portExists = comPortLeadsToDevice;
 
-    // Access keys on the menus that had none.
-    Page1->setTitle(QStringLiteral("&Page"));
-    // P is Page's: Program takes its second letter, so each has a working key.
-    named<QMenu>(*this, "ToFlash2")->setTitle(QStringLiteral("P&rogram"));
-    System1->setTitle(QStringLiteral("&System"));
-    named<QAction>(*this, "About1")->setText(QStringLiteral("&About"));
-    applyModeShortcuts();
-
-    QAction* userGuide = menuBar()->addAction(QStringLiteral("&User Guide"));
-    userGuide->setObjectName(QStringLiteral("UserGuide1"));
-    userGuide->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(userGuide, &QAction::triggered, this,
-            [this] { runCommand("UserGuide1Click", &TForm1::UserGuide1Click, DuringTransfer::Runs); });
-
-    auto* link = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
-    link->setObjectName(QStringLiteral("LinkShortcut"));
-    auto* btnLink = named<QPushButton>(*this, "btnLink");
-    connect(link, &QShortcut::activated, this, [this, btnLink] {
-        if (btnLink->isVisible() && btnLink->isEnabled())
-            runCommand("btnLinkClick", &TForm1::btnLinkClick, DuringTransfer::HeldBack);
-    });
-    btnLink->setToolTip(QStringLiteral("Link (%1)").arg(link->key().toString(QKeySequence::NativeText)));
-
     StatusBar1->addTrailingPanel(kFilePanelWidth, QString::fromStdString(m_unsaved.statusText()));
     m_events->setAfterEachHandler([this] { updateUnsavedMark(); });
-}
-
-void TForm1::applyModeShortcuts() {
-    const bool s29 = m_programMode == ProgramMode::S29;
-    named<QAction>(*this, "Open1")->setShortcut(s29 ? QKeySequence() : QKeySequence(QKeySequence::Open));
-    named<QAction>(*this, "Save1")->setShortcut(s29 ? QKeySequence() : QKeySequence(QKeySequence::Save));
-    named<QAction>(*this, "Open2")->setShortcut(s29 ? QKeySequence(QKeySequence::Open) : QKeySequence());
 }
 
 // ------------------------------------------------------------ the user guide

@@ -366,5 +366,27 @@ TEST(SendReset, NeverClaimsSuccessWhenNothingWasSentOrNothingCameBack) {
     }
 }
 
+// The window holds Reset and Link back during a transfer; the operations
+// themselves must not send into one either, whoever calls them.
+TEST(SendReset, AndTheLinkAttemptsLeaveARunningTransferAlone) {
+    MemoryLink line;
+    DeviceOperations<RecordingUiHooks> rig(line);
+    ASSERT_TRUE(rig.connection.openPort());
+    line.takeWritten();
+    rig.window.resetEnabled = true;
+    {
+        Connection::BusyScope transfer(rig.connection);
+        EXPECT_FALSE(rig.connection.SendReset());
+        rig.attempts.onShow();
+        EXPECT_EQ(rig.attempts.onTick(), AttemptResult::Finished);
+        rig.attempts.onClose();
+        EXPECT_TRUE(line.takeWritten().empty());
+        EXPECT_TRUE(line.IsOpen());
+        EXPECT_TRUE(rig.hooks.statusTexts.empty());
+        EXPECT_TRUE(rig.hooks.boxes.empty());
+        EXPECT_TRUE(rig.window.resetEnabled);
+    }
+}
+
 } // namespace
 } // namespace nv::test

@@ -119,7 +119,7 @@ TEST_F(UnsavedEditsWindow, OpenReadAndRestoreAskFirstAndCancelKeepsTheEdits) {
     const std::vector<std::pair<const char*, std::function<void()>>> commands = {
         {"Open", [&] { named<QToolButton>(*window, "SpeedButton3")->click(); }},
         {"Read", [&] { named<QToolButton>(*window, "SpeedButton5")->click(); }},
-        {"Restore all factory settings", [&] { window->Restoreallfactorysettings1Click(); }},
+        {"Restore all factory settings", [&] { trigger(*window, "Restoreallfactorysettings1"); }},
     };
     for (const auto& [name, run] : commands) {
         SCOPED_TRACE(name);
@@ -138,7 +138,7 @@ TEST_F(UnsavedEditsWindow, OpenReadAndRestoreAskFirstAndCancelKeepsTheEdits) {
     // Discard lets Restore go on to its own question, and the factory keys come back.
     prompter.clear();
     prompter.boxAnswers = {BoxResult::Discard, BoxResult::Yes};
-    window->Restoreallfactorysettings1Click();
+    trigger(*window, "Restoreallfactorysettings1");
     ASSERT_EQ(prompter.boxes.size(), 2u);
     EXPECT_EQ(prompter.boxes[1].caption, "NV615N Zeda");
     EXPECT_EQ(capcodeOfKey1(*window), "1234560");
@@ -148,7 +148,7 @@ TEST_F(UnsavedEditsWindow, SaveFromTheQuestionSavesFirstAndACancelledSaveStopsTh
     ScratchFolder folder;
     editKey1(*window);
     prompter.boxAnswers.push_back(BoxResult::Save);  // the save dialog is then cancelled
-    window->Open1Click();
+    trigger(*window, "Open1");
     ASSERT_EQ(prompter.dialogs.size(), 1u);
     EXPECT_TRUE(prompter.dialogs[0].save) << "no open dialog after a cancelled save";
     EXPECT_EQ(capcodeOfKey1(*window), "2000042");
@@ -156,7 +156,7 @@ TEST_F(UnsavedEditsWindow, SaveFromTheQuestionSavesFirstAndACancelledSaveStopsTh
     prompter.clear();
     prompter.boxAnswers.push_back(BoxResult::Save);
     prompter.fileAnswers = {folder.file("kept.tbl"), std::nullopt};
-    window->Open1Click();
+    trigger(*window, "Open1");
     ASSERT_EQ(prompter.dialogs.size(), 2u);
     EXPECT_TRUE(prompter.dialogs[0].save);
     EXPECT_FALSE(prompter.dialogs[1].save);
@@ -168,7 +168,7 @@ TEST_F(UnsavedEditsWindow, SaveFromTheQuestionWritesTheFileItNamesWithoutADialog
     ScratchFolder folder;
     // The Save dialog last chose x.tbl; the window then holds site1.tbl.
     prompter.fileAnswers = {folder.file("x.tbl")};
-    window->Save1Click();
+    trigger(*window, "Save1");
     std::filesystem::copy_file(folder / "x.tbl", folder / "site1.tbl");
     prompter.fileAnswers = {folder.file("site1.tbl")};
     named<QToolButton>(*window, "SpeedButton3")->click();  // Open
@@ -177,16 +177,16 @@ TEST_F(UnsavedEditsWindow, SaveFromTheQuestionWritesTheFileItNamesWithoutADialog
 
     prompter.clear();
     prompter.boxAnswers = {BoxResult::Save};
-    window->Restoreallfactorysettings1Click();  // then restores the factory keys
+    trigger(*window, "Restoreallfactorysettings1");  // then restores the factory keys
     ASSERT_FALSE(prompter.boxes.empty());
     EXPECT_EQ(prompter.boxes[0].text, "Save the changes to site1.tbl?");
     EXPECT_TRUE(prompter.dialogs.empty());
     TForm1 reopened(prompter);
     prompter.fileAnswers = {folder.file("site1.tbl")};
-    reopened.Open1Click();
+    trigger(reopened, "Open1");
     EXPECT_EQ(capcodeOfKey1(reopened), "2000042");
     prompter.fileAnswers = {folder.file("x.tbl")};
-    reopened.Open1Click();
+    trigger(reopened, "Open1");
     EXPECT_EQ(capcodeOfKey1(reopened), "1234560") << "the file last named in the dialog is untouched";
 }
 
@@ -248,7 +248,7 @@ TEST_F(UnsavedEditsWithUnit, WriteClearsTheMarkAndReadTakesTheUnitsName) {
     startUnit();
     link(*window);
     prompter.fileAnswers.push_back(folder.file("hall.tbl"));
-    window->Save1Click();
+    trigger(*window, "Save1");
     editKey1(*window);
     EXPECT_EQ(filePanel(*window), " hall.tbl *");
     QString behindTheBox;
@@ -325,7 +325,7 @@ TEST(RememberedWindow, PortPlaceAndFoldersComeBackInTheNextRun) {
         first.runClick(named<QComboBox>(first, "cboComPort"));
         first.setGeometry(QRect(60, 70, 900, 720));
         prompter.fileAnswers.push_back(folder.file("site.tbl"));
-        first.Save1Click();
+        trigger(first, "Save1");
         ASSERT_TRUE(first.close());
     }
     EXPECT_TRUE(userStore().fileName().endsWith(QStringLiteral("nv820-zeda/nv820-zeda.conf")) ||
@@ -340,8 +340,8 @@ TEST(RememberedWindow, PortPlaceAndFoldersComeBackInTheNextRun) {
     EXPECT_EQ(next.comPortIndex(), 4);
     EXPECT_EQ(next.statusText(), " Ready");
     EXPECT_EQ(next.size(), QSize(900, 720));
-    next.Save1Click();
-    next.Open1Click();
+    trigger(next, "Save1");
+    trigger(next, "Open1");
     ASSERT_EQ(prompter.dialogs.size(), 2u);
     EXPECT_EQ(prompter.dialogs[0].request.initialFolder, folder.str()) << "Save's folder";
     EXPECT_EQ(prompter.dialogs[1].request.initialFolder, next.startFolder()) << "Open has none yet";
@@ -412,7 +412,7 @@ TEST_F(KeyboardWindow, OpenAndSaveKeysFollowTheMode) {
     EXPECT_EQ(named<QAction>(*window, "Open2")->shortcut().toString(), QStringLiteral("Ctrl+O"));
 
     prompter.clear();
-    window->NormalMode1Click();
+    trigger(*window, "NormalMode1");
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(prompter.dialogs.size(), 1u);
     EXPECT_EQ(prompter.dialogs[0].request.filter, "Table files (*.tbl)|*.tbl");

@@ -157,7 +157,7 @@ TEST_F(PasswordDialogs, S29ModeItemShowsItsDialogModally) {
         enter(dialog, "Mint_Owl");
         if (dialog.isVisible()) dialog.reject();
     });
-    window->S29Mode1Click();
+    trigger(*window, "S29Mode1");
     EXPECT_TRUE(wasModal);
     EXPECT_EQ(window->programMode(), ProgramMode::S29);
 }

@@ -69,7 +69,7 @@ TEST_F(Modes, NormalModeAfterS29ModeBringsBackExactlyTheStartingState) {
     EXPECT_FALSE(atStart.at("lblS29Mode"));
 
     window->switchToS29Mode();
-    window->NormalMode1Click();
+    trigger(*window, "NormalMode1");
     EXPECT_EQ(shown(), atStart);
     EXPECT_EQ(window->programMode(), ProgramMode::Normal);
 }

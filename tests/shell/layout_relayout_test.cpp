@@ -274,7 +274,7 @@ TEST_F(Relayout, InS29ModeThePagesStayHiddenAndComeBackScaledInNormalMode) {
     resizeOuter(designOuter() * 2);
     EXPECT_FALSE(named<QTabWidget>(*window, "pacCapMsg")->isVisible());
     EXPECT_FALSE(named<QGroupBox>(*window, "GroupBox3")->isVisible());
-    window->NormalMode1Click();
+    trigger(*window, "NormalMode1");
     EXPECT_TRUE(named<QTabWidget>(*window, "pacCapMsg")->isVisible());
     EXPECT_EQ(named<QTabWidget>(*window, "pacCapMsg")->geometry(), QRect(10, 282, 1582, 850));
 }

@@ -5,6 +5,7 @@
 #include "support/temp_folder.h"
 #include "synth/private_profile.h"
 #include "synth/register_settings_file.h"
+#include "named_control.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -71,7 +72,7 @@ TEST_F(SynthWindow, TypedFrequencyReachesTheTableFileTheUnitAndTheSettingsFile) 
 
     const std::string table = folder.file("unit.tbl");
     prompter.fileAnswers.push_back(table);
-    window->Save1Click();
+    trigger(*window, "Save1");
     const std::string saved = readText(table);
     ASSERT_EQ(saved.size(), 4116u);
     EXPECT_EQ(saved.substr(2048 + 104, 8), std::string("\xEC\x44\x1E\x00\xD3\x5C\x04\x00", 8));
@@ -165,7 +166,7 @@ TEST_F(SynthWindow, WordsFromATableFileAreShownWithTheirOwnPrescaler) {
     window->parkFocus();
     const std::string table = folder.file("unit.tbl");
     prompter.fileAnswers.push_back(table);
-    window->Save1Click();
+    trigger(*window, "Save1");
     const std::string saved = readText(table);
     ASSERT_EQ(saved.size(), 4116u);
 
@@ -189,7 +190,7 @@ TEST_F(SynthWindow, WordsFromATableFileAreShownWithTheirOwnPrescaler) {
         prompter.fileAnswers.push_back(table);
         // The words changed without the model record's sum: opened once confirmed.
         prompter.boxAnswers = {BoxResult::Yes};
-        window->Open1Click();
+        trigger(*window, "Open1");
         EXPECT_EQ(frequency->text(), c.shown);
 
         // Passing through the field without typing keeps the frequency; a

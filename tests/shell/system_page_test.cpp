@@ -298,7 +298,7 @@ TEST_F(SystemPage, FactoryRestoreShowsTheFactoryFieldsOnThePage) {
     clickCell(0, 3);
     // The loaded words are unsaved edits: Discard them, then Yes to the restore.
     prompter.boxAnswers = {BoxResult::Discard, BoxResult::Yes};
-    window->Restoreallfactorysettings1Click();
+    trigger(*window, "Restoreallfactorysettings1");
     grid->repaint();
     EXPECT_EQ(control<QComboBox>("cboAccess")->currentText(), "R4");
     EXPECT_EQ(control<QComboBox>("cboMUX")->currentText(), "Logic Hight");

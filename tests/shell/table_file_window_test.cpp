@@ -34,11 +34,11 @@ protected:
 
     void save(const std::string& path) {
         prompter.fileAnswers.push_back(path);
-        window->Save1Click();
+        trigger(*window, "Save1");
     }
     void open(const std::optional<std::string>& path) {
         prompter.fileAnswers.push_back(path);
-        window->Open1Click();
+        trigger(*window, "Open1");
     }
 
     // What every editing control shows: text, position, checked and enabled state.
@@ -126,7 +126,7 @@ TEST_F(TableFileWindow, SaveParksTheFocusFirstSoTheFieldBeingEditedIsSaved) {
 }
 
 TEST_F(TableFileWindow, SaveDialogOffersTheTableTypesAndRemembersTheName) {
-    window->Save1Click();  // cancelled
+    trigger(*window, "Save1");  // cancelled
     ASSERT_EQ(prompter.dialogs.size(), 1u);
     const PromptedDialog first = prompter.dialogs[0];
     EXPECT_TRUE(first.save);
@@ -137,7 +137,7 @@ TEST_F(TableFileWindow, SaveDialogOffersTheTableTypesAndRemembersTheName) {
     EXPECT_TRUE(prompter.boxes.empty());
 
     save(folder.file("site.tbl"));
-    window->Save1Click();
+    trigger(*window, "Save1");
     ASSERT_EQ(prompter.dialogs.size(), 3u);
     EXPECT_EQ(prompter.dialogs[2].request.fileName, "site.tbl");
     // The folder last saved in is remembered.
@@ -315,9 +315,9 @@ TEST_F(TableFileWindow, OpenedTableFileIsNeverTakenForTheImageFile) {
     EXPECT_TRUE(named<QLabel>(*window, "lblFilename")->text().isEmpty());
 
     window->switchToS29Mode();
-    window->Write1Click();
+    trigger(*window, "SpeedButton6Action");
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{"Please open file first !"});
-    window->NormalMode1Click();
+    trigger(*window, "NormalMode1");
 }
 
 TEST_F(TableFileWindow, RestoreAsksThenBringsBackTheFactoryKeysButNotTheConfiguration) {
@@ -329,7 +329,7 @@ TEST_F(TableFileWindow, RestoreAsksThenBringsBackTheFactoryKeysButNotTheConfigur
 
     // First the question before the edits are lost, answered Discard.
     prompter.boxAnswers = {BoxResult::Discard, BoxResult::No};
-    window->Restoreallfactorysettings1Click();
+    trigger(*window, "Restoreallfactorysettings1");
     ASSERT_EQ(prompter.boxes.size(), 2u);
     EXPECT_EQ(prompter.boxes[1].text,
               "It will restore all the settings to the factory-default settings and your setting will be lost.");
@@ -339,7 +339,7 @@ TEST_F(TableFileWindow, RestoreAsksThenBringsBackTheFactoryKeysButNotTheConfigur
     EXPECT_EQ(keyCapcode(0), "0000100");
 
     for (std::size_t w = 0; w < 8; ++w) image().setPllWord(w, 0x0ABCDE);
-    window->Restoreallfactorysettings1Click();  // Yes
+    trigger(*window, "Restoreallfactorysettings1");  // Yes
     UnitImage factory;
     PllRegisterSet factoryRegisters(factory);
     factoryRegisters.restoreFactoryRegisters();

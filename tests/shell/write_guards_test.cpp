@@ -12,6 +12,9 @@
 #include "unit_window_fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QSignalSpy>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -168,6 +171,85 @@ TEST_F(WriteGuards, ClosingDuringTheLinkAttemptsWaitsForThem) {
     named<QPushButton>(*window, "btnLink")->click();
     EXPECT_FALSE(closedAtOnce);
     EXPECT_EQ(prompter.texts(), std::vector<std::string>{msg::kConnectionFail});
+    EXPECT_FALSE(window->isVisible());
+}
+
+// Every command of the window, pressed while a Write waits for the unit:
+// those that would touch the port or the image are refused, the dialogs and
+// the modes run, and Exit's close waits for the Write's result. Nothing
+// reaches the unit but the Write.
+TEST_F(WriteGuards, EveryCommandDuringAWriteKeepsItsRule) {
+    struct Row {
+        const char* action;
+        QKeySequence key;
+        const char* handler;
+        bool runs;
+    };
+    const Row rows[] = {
+        {"Open1", QKeySequence::Open, "Open1Click", false},
+        {"Save1", QKeySequence::Save, "Save1Click", false},
+        {"Restoreallfactorysettings1", {}, "Restoreallfactorysettings1Click", false},
+        {"Open2", {}, "Open2Click", true},
+        {"SetCapcode1", {}, "SetCapcode1Click", true},
+        {"Write1", Qt::Key_F4, "Write1Click", false},
+        {"Read1", Qt::Key_F3, "Read1Click", false},
+        {"SerialPorts1", {}, "SerialPorts1Click", true},
+        {"NormalMode1", {}, "NormalMode1Click", true},
+        {"S29Mode1", {}, "S29Mode1Click", true},
+        {"System2", {}, "System2Click", true},
+        {"About1", {}, "About1Click", true},
+        {"UserGuide1", Qt::Key_F1, "UserGuide1Click", true},
+        {"SpeedButton3Action", {}, "Open1Click", false},
+        {"SpeedButton4Action", {}, "Save1Click", false},
+        {"SpeedButton6Action", {}, "Write1Click", false},
+        {"SpeedButton5Action", {}, "Read1Click", false},
+        {"btResetAction", {}, "btResetClick", false},
+        {"btnLinkAction", Qt::CTRL | Qt::Key_L, "btnLinkClick", false},
+        {"Exit1", {}, "Exit1Click", true},
+    };
+    sim::Faults slow;
+    slow.answerDelayMs = 20;
+    startUnit(slow);
+    transferData();  // identifies the unit first
+    unsigned before = requestCount();
+    transferData();
+    const unsigned plainWrite = requestCount() - before;
+
+    // The dialogs the commands that run open are closed as soon as they show.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    closer.start(5);
+    prompter.clear();
+    QSignalSpy ran(window.get(), &TForm1::commandStarted);
+    bool visibleAfterExit = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        ran.clear();
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.action);
+            QAction* action = named<QAction>(*window, row.action);
+            ASSERT_NE(action, nullptr);
+            EXPECT_EQ(action->shortcut(), row.key);
+            // The rule is the gate's, not the greyed item's.
+            action->setEnabled(true);
+            action->trigger();
+        }
+        visibleAfterExit = window->isVisible();
+    });
+    before = requestCount();
+    transferData();
+    closer.stop();
+
+    std::vector<std::string> expected;
+    for (const Row& row : rows)
+        if (row.runs) expected.push_back(row.handler);
+    std::vector<std::string> started;
+    for (const auto& call : ran) started.push_back(call.at(0).toString().toStdString());
+    EXPECT_EQ(started, expected);
+    EXPECT_EQ(requestCount() - before, plainWrite);
+    EXPECT_EQ(prompter.texts().back(), msg::kTransmitSuccess);
+    EXPECT_TRUE(visibleAfterExit);
     EXPECT_FALSE(window->isVisible());
 }
 
