@@ -174,13 +174,14 @@ TEST(CliSharedFolders, ATraceFilePlantedByAnotherUserIsRefused) {
 }
 
 // A trace that cannot be written in full (a full disk, here the file size
-// limit of the shell) is warned about, as a log is.
+// limit of the shell) is warned about, as a log is. No record is kept: the
+// limit would stop the records file too, before any unit is touched.
 TEST(CliSharedFolders, ATraceThatCannotBeWrittenInFullIsWarnedAbout) {
     CliRig rig;
     const fs::path trace = rig.files / "trace.txt";
     const fs::path said = rig.files / "said.txt";
     const std::string command = "trap '' XFSZ; ulimit -f 1; exec " + std::string(NV820_PROGRAM) + " --ports-dir " +
-                                rig.ports.str() + " --trace " + trace.string() + " identify --port COM1 >/dev/null 2>" +
+                                rig.ports.str() + " --no-records --trace " + trace.string() + " identify --port COM1 >/dev/null 2>" +
                                 said.string();
     const int status = std::system(("bash -c \"" + command + "\"").c_str());
     ASSERT_TRUE(WIFEXITED(status));
